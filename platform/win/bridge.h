@@ -1,0 +1,72 @@
+// Internal joints between the pieces of the system interface: the window
+// manager (windows, messages, controls, dialogs), GDI (device contexts,
+// bitmaps, fonts, brushes, icons, cursors) and automation (the control
+// container). Only platform/ sources include this header; it is the one place
+// where Qt types meet the system's handles.
+#pragma once
+
+#include "wintypes.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+
+class QPainter;
+class QWidget;
+
+namespace platform {
+
+// ---- provided by the window manager (user side) ----
+
+// The widget behind a window handle, or nullptr for an invalid handle.
+QWidget* widgetOf(HWND hwnd);
+// The handle of a widget that backs a window, or NULL.
+HWND handleOf(const QWidget* widget);
+
+// ---- provided by GDI ----
+
+// A device context that draws with an existing painter (inside a paint
+// event). The DC does not own the painter. Deleted with deleteDC.
+HDC createPainterDC(QPainter* painter, QWidget* widget);
+// A device context that only measures text (GetDC outside painting).
+HDC createMeasureDC(QWidget* widget);
+// Releases a DC made by either function above.
+void deleteDC(HDC hdc);
+
+// The Qt font for a font handle (the stock default GUI font for NULL).
+QFont qfontOf(HFONT font);
+// The font handle of the system's default GUI font (a stock object).
+HFONT defaultGuiFont();
+// Dialog base units of a font: average width of A-Z a-z, and text height,
+// in pixels, as the system computes them for dialog templates.
+SIZE baseUnitsOf(HFONT font);
+
+// The solid colour of a brush; false for the hollow (NULL) brush or an
+// invalid handle.
+bool brushColor(HBRUSH brush, QColor* color);
+
+// Colour conversions.
+QColor qcolorOf(COLORREF cr);
+COLORREF colorrefOf(const QColor& c);
+
+// The image of a bitmap handle, or nullptr.
+QImage* imageOf(HBITMAP bitmap);
+// A pixmap of an icon at the given size (the closest image it holds).
+QPixmap pixmapOf(HICON icon, int size);
+// The Qt cursor of a cursor handle.
+QCursor qcursorOf(HCURSOR cursor);
+
+// ---- provided by automation (the control container) ----
+
+// Creates the control registered under the class name of a dialog item
+// ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") as a child window; NULL when the
+// container is not enabled or the class is not registered (a line naming it
+// goes to stderr).
+HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
+                         HWND parent, int id);
+// True if a dialog item's class names a control by CLSID (starts with '{').
+bool isControlClassName(const char* className);
+
+}  // namespace platform

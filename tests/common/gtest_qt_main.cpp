@@ -1,0 +1,14 @@
+// Shared entry of the test programs: one QApplication for the process (on the
+// platform named by QT_QPA_PLATFORM, offscreen unless the test asks for X),
+// then GoogleTest.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
