@@ -3,6 +3,10 @@
 # need (an X server on a free display and a private sound server with a null
 # sink and a 440 Hz sine source), runs the whole suite with ctest, and stops
 # the services whatever the outcome. Ends with ctest's summary.
+#
+# The default source is the null sink's monitor, into which a 440 Hz tone
+# plays: it delivers in real time in small fragments, as a microphone does.
+# The sine source is there too, but it hands out its tone in 2-second blocks.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export QUORVEL_CMAKE_ARGS="${QUORVEL_CMAKE_ARGS:--DQUORVEL_WERROR=ON}"
@@ -36,6 +40,7 @@ mkdir -p "$HOME"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
   --load="module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native" \
   --load="module-null-sink sink_name=quorvel_null sink_properties=device.description=Null_Output" \
+  --load="module-sine sink=quorvel_null frequency=440" \
   --load="module-sine-source source_name=quorvel_sine rate=44100 frequency=440" \
   --load="module-always-sink" >"$work/pulse.log" 2>&1 &
 pids+=($!)
@@ -44,7 +49,7 @@ for _ in $(seq 1 100); do
   if pactl info >/dev/null 2>&1 && xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then break; fi
   sleep 0.1
 done
-pactl set-default-source quorvel_sine
+pactl set-default-source quorvel_null.monitor
 pactl info >/dev/null || { echo "test: the sound server did not start"; cat "$work/pulse.log"; exit 1; }
 xdpyinfo -display "$DISPLAY" >/dev/null || { echo "test: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
 

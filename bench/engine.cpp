@@ -1,0 +1,305 @@
+// Figures for the capture engine:
+//  1. CPU seconds per minute of audio for the engine's encode path, beside the
+//     ffmpeg command line encoding the same PCM, and their ratio, per format;
+//  2. time from start() to the first sample in the file, and from stop() to
+//     the file closed, recording from a pipe source fed in real time;
+//  3. resident memory while a long recording runs.
+// Needs a running sound server (as the tests do), pactl, parec and ffmpeg.
+//   bench_engine [--minutes M] [--long SECONDS]
+#include "capture_engine.h"
+#include "encoder.h"
+#include "formats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace quorvel::engine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpuNow() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+long long fileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+long rssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const char* out) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(out, O_WRONLY);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            close(fd);
+        }
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// CPU seconds (user + system) of a command line, run to its end.
+double commandCpu(const std::vector<std::string>& args) {
+    pid_t pid = spawn(args, "/dev/null");
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "bench: %s failed\n", args[0].c_str());
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Format {
+    const char* name;
+    EncodeParams params;
+    std::vector<std::string> ffmpegCodec;
+    const char* extension;
+};
+
+void encodeBench(double minutes, const std::string& dir) {
+    std::printf("Encode path, CPU seconds per minute of audio (%.1f minutes encoded):\n", minutes);
+    std::printf("  %-28s %10s %10s %7s\n", "format", "engine", "ffmpeg", "ratio");
+    const WmaProfile& wma = wmaProfileTable()[0];
+    std::vector<Format> formats = {
+        {"WAV 16-bit stereo 44100", {kFormatWav, 44100, 2, 2, 0}, {"-c:a", "pcm_s16le"}, "wav"},
+        {"WAV 8-bit mono 8000", {kFormatWav, 8000, 1, 1, 0}, {"-c:a", "pcm_u8"}, "wav"},
+        {"WMA 192 kbit/s 48 kHz stereo", {kFormatWma, wma.sampleRate, wma.channels, 2, wma.bitRate},
+         {"-c:a", "wmav2", "-b:a", "192k"}, "wma"},
+        {"WMA 32 kbit/s 22 kHz mono", {kFormatWma, 22050, 1, 2, 32000}, {"-c:a", "wmav2", "-b:a", "32k"}, "wma"},
+        {"MP3 224 kbit/s 44100 stereo", {kFormatMp3, 44100, 2, 2, 224000}, {"-c:a", "libmp3lame", "-b:a", "224k"},
+         "mp3"},
+        {"MP3 32 kbit/s 22050 stereo", {kFormatMp3, 22050, 2, 2, 32000}, {"-c:a", "libmp3lame", "-b:a", "32k"},
+         "mp3"},
+    };
+    for (const Format& f : formats) {
+        const EncodeParams& p = f.params;
+        const long long frames = static_cast<long long>(minutes * 60 * p.sampleRate);
+        const bool wav = p.format == kFormatWav;
+        const int sampleBytes = wav ? p.bytesPerSample : 4;
+        // A tone with a little noise, as the server would deliver it.
+        std::vector<uint8_t> pcm(static_cast<size_t>(frames * p.channels * sampleBytes));
+        unsigned seed = 1;
+        for (long long i = 0; i < frames * p.channels; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            double v = 0.4 * std::sin(2 * M_PI * 440 * static_cast<double>(i / p.channels) / p.sampleRate) +
+                       0.01 * (static_cast<double>(seed >> 16) / 32768.0 - 1.0);
+            if (!wav)
+                reinterpret_cast<float*>(pcm.data())[i] = static_cast<float>(v);
+            else if (sampleBytes == 2)
+                reinterpret_cast<int16_t*>(pcm.data())[i] = static_cast<int16_t>(v * 32767);
+            else
+                pcm[static_cast<size_t>(i)] = static_cast<uint8_t>(128 + v * 127);
+        }
+        std::string raw = dir + "/bench.raw";
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
+
+        // The engine: 20 ms fragments, as the stream delivers them.
+        std::string ours = dir + "/engine." + f.extension;
+        const size_t fragment = static_cast<size_t>(p.sampleRate / 50 * p.channels * sampleBytes);
+        double cpu0 = cpuNow();
+        {
+            auto encoder = Encoder::create(p, ours);
+            for (size_t at = 0; at < pcm.size(); at += fragment)
+                encoder->write(pcm.data() + at, std::min(fragment, pcm.size() - at));
+            encoder->finish();
+        }
+        double engineCpu = cpuNow() - cpu0;
+
+        std::string theirs = dir + "/ffmpeg." + f.extension;
+        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f",
+                                         wav ? (sampleBytes == 2 ? "s16le" : "u8") : "f32le", "-ar",
+                                         std::to_string(p.sampleRate), "-ac", std::to_string(p.channels), "-i", raw};
+        args.insert(args.end(), f.ffmpegCodec.begin(), f.ffmpegCodec.end());
+        args.push_back(theirs);
+        double ffmpegCpu = commandCpu(args);
+        std::printf("  %-28s %10.4f %10.4f %7.2f\n", f.name, engineCpu / minutes, ffmpegCpu / minutes,
+                    engineCpu / ffmpegCpu);
+        std::fflush(stdout);
+        unlink(raw.c_str());
+        unlink(ours.c_str());
+        unlink(theirs.c_str());
+    }
+}
+
+// A pipe source fed with a tone at real-time pace, kept flowing by a reader.
+struct PipeSource {
+    std::string name = "quorvel_bench_" + std::to_string(getpid());
+    std::string description = "Bench_pipe_" + std::to_string(getpid());
+    std::string fifo = "/tmp/" + name + ".fifo";
+    std::string module;
+    pid_t reader = -1, feeder = -1;
+
+    bool open() {
+        std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
+                          " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[64] = {};
+        if (!p || !std::fgets(buf, sizeof buf, p)) {
+            if (p)
+                pclose(p);
+            return false;
+        }
+        pclose(p);
+        module = std::to_string(std::atoi(buf));
+        reader = spawn({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
+        feeder = spawn({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=44100:samples_per_frame=441", "-flush_packets", "1", "-f",
+                        "s16le", "-ac", "1", "-"},
+                       fifo.c_str());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
+    ~PipeSource() {
+        for (pid_t pid : {feeder, reader})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        if (!module.empty())
+            std::system(("pactl unload-module " + module).c_str());
+        unlink(fifo.c_str());
+    }
+};
+
+void latencyBench(CaptureEngine& engine, const std::string& dir) {
+    std::printf("\nStart to first sample in the file, stop to file closed (ms; median and worst of 5):\n");
+    std::printf("  %-28s %8s %8s %8s %8s\n", "format", "start", "worst", "stop", "worst");
+    struct Case {
+        const char* name;
+        int format, profile, mp3;
+        const char* ext;
+    };
+    const int lastProfile = static_cast<int>(wmaProfileTable().size()) - 1;
+    for (Case c : {Case{"WAV 16-bit stereo 44100", kFormatWav, -1, 15, "wav"},
+                   Case{"WMA 192 kbit/s (first)", kFormatWma, 0, 15, "wma"},
+                   Case{"WMA 24 kbit/s (last)", kFormatWma, lastProfile, 15, "wma"},
+                   Case{"MP3 224 kbit/s", kFormatMp3, -1, 15, "mp3"},
+                   Case{"MP3 8 kbit/s", kFormatMp3, -1, 0, "mp3"}}) {
+        std::vector<double> starts, stops;
+        for (int trial = 0; trial < 5; ++trial) {
+            std::string path = dir + "/latency." + c.ext;
+            engine.setOutputFormat(c.format);
+            engine.setWmaProfile(c.profile);
+            engine.setMp3BitrateIndex(c.mp3);
+            engine.setChannels(2);
+            engine.setBitsPerSample(2);
+            engine.setSampleRate(44100);
+            engine.setFileName(path);
+            auto t0 = Clock::now();
+            engine.start();
+            long long header = fileSize(path);
+            double first = -1;
+            while (since(t0) < 2.0) {
+                if (fileSize(path) > header) {
+                    first = since(t0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            auto t1 = Clock::now();
+            engine.stop();
+            stops.push_back(since(t1) * 1000);
+            starts.push_back(first * 1000);
+            unlink(path.c_str());
+        }
+        std::sort(starts.begin(), starts.end());
+        std::sort(stops.begin(), stops.end());
+        std::printf("  %-28s %8.1f %8.1f %8.1f %8.1f\n", c.name, starts[2], starts[4], stops[2], stops[4]);
+        std::fflush(stdout);
+    }
+}
+
+void memoryBench(CaptureEngine& engine, const std::string& dir, int seconds) {
+    std::printf("\nResident memory during a %d s MP3 224 kbit/s recording (kB):\n ", seconds);
+    std::string path = dir + "/long.mp3";
+    engine.setOutputFormat(kFormatMp3);
+    engine.setMp3BitrateIndex(15);
+    engine.setChannels(2);
+    engine.setFileName(path);
+    engine.start();
+    const int step = std::max(1, seconds / 10);
+    for (int t = 0; t <= seconds; t += step) {
+        std::printf(" %ds:%ld", t, rssKb());
+        std::fflush(stdout);
+        if (t < seconds)
+            std::this_thread::sleep_for(std::chrono::seconds(std::min(step, seconds - t)));
+    }
+    engine.stop();
+    std::printf("\n");
+    unlink(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double minutes = 2;
+    int longSeconds = 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--minutes") == 0)
+            minutes = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--long") == 0)
+            longSeconds = std::atoi(argv[++i]);
+    }
+    char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    try {
+        encodeBench(minutes, dir);
+        PipeSource source;
+        if (!source.open()) {
+            std::fprintf(stderr, "bench: cannot make a pipe source (is the sound server running?)\n");
+            return 1;
+        }
+        CaptureEngine engine;
+        auto devices = engine.devices();
+        int device = -1;
+        for (size_t i = 0; i < devices.size(); ++i)
+            if (devices[i] == source.description)
+                device = static_cast<int>(i);
+        engine.setDeviceIndex(device);
+        latencyBench(engine, dir);
+        memoryBench(engine, dir, longSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        rmdir(dir.c_str());
+        return 1;
+    }
+    rmdir(dir.c_str());
+    return 0;
+}

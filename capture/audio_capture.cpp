@@ -1,0 +1,112 @@
+#include "capture/audio_capture.h"
+
+// Dispatch ids of the capture control.
+enum {
+    DISPID_DEVICE_LIST = 1,
+    DISPID_DEVICE_INDEX = 2,
+    DISPID_PIN_LIST = 3,
+    DISPID_PIN_INDEX = 4,
+    DISPID_FILE_NAME = 5,
+    DISPID_WMA_PROFILE_LIST = 6,
+    DISPID_WMA_PROFILE = 7,
+    DISPID_OUTPUT_FORMAT = 8,
+    DISPID_CHANNELS = 9,
+    DISPID_SAMPLE_RATE = 10,
+    DISPID_BITS_PER_SAMPLE = 11,
+    DISPID_MP3_BITRATE = 12,
+    DISPID_STOP_CAPTURE = 14,
+    DISPID_START_CAPTURE = 15,
+};
+
+IMPLEMENT_DYNCREATE(CAudioCapture, CWnd)
+
+const CLSID CAudioCapture::clsid = {
+    0x25b6ad70, 0xdd2a, 0x4dce, {0xac, 0xf4, 0x8d, 0x83, 0x7a, 0xb2, 0xa9, 0x39}};
+
+CAudioCapture::~CAudioCapture()
+{
+}
+
+BOOL CAudioCapture::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                           CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+{
+    return CreateControl(GetClsid(), lpszWindowName, dwStyle, rect, pParentWnd, nID);
+}
+
+CCaptureDevices CAudioCapture::GetDeviceList()
+{
+    LPDISPATCH pDispatch = NULL;
+    GetProperty(DISPID_DEVICE_LIST, VT_DISPATCH, (void*)&pDispatch);
+    return CCaptureDevices(pDispatch);
+}
+
+void CAudioCapture::SetDeviceIndex(short nNewValue)
+{
+    SetProperty(DISPID_DEVICE_INDEX, VT_I2, nNewValue);
+}
+
+CCapturePins CAudioCapture::GetPinList()
+{
+    LPDISPATCH pDispatch = NULL;
+    GetProperty(DISPID_PIN_LIST, VT_DISPATCH, (void*)&pDispatch);
+    return CCapturePins(pDispatch);
+}
+
+void CAudioCapture::SetPinIndex(short nNewValue)
+{
+    SetProperty(DISPID_PIN_INDEX, VT_I2, nNewValue);
+}
+
+void CAudioCapture::SetFileName(LPCTSTR lpszNewValue)
+{
+    SetProperty(DISPID_FILE_NAME, VT_BSTR, lpszNewValue);
+}
+
+CWmaProfiles CAudioCapture::GetWmaProfileList()
+{
+    LPDISPATCH pDispatch = NULL;
+    GetProperty(DISPID_WMA_PROFILE_LIST, VT_DISPATCH, (void*)&pDispatch);
+    return CWmaProfiles(pDispatch);
+}
+
+void CAudioCapture::SetWmaProfile(short nNewValue)
+{
+    SetProperty(DISPID_WMA_PROFILE, VT_I2, nNewValue);
+}
+
+void CAudioCapture::SetOutputFormat(long nNewValue)
+{
+    SetProperty(DISPID_OUTPUT_FORMAT, VT_I4, nNewValue);
+}
+
+void CAudioCapture::SetChannels(short nNewValue)
+{
+    SetProperty(DISPID_CHANNELS, VT_I2, nNewValue);
+}
+
+void CAudioCapture::SetSampleRate(long nNewValue)
+{
+    SetProperty(DISPID_SAMPLE_RATE, VT_I4, nNewValue);
+}
+
+void CAudioCapture::SetBitsPerSample(short nNewValue)
+{
+    SetProperty(DISPID_BITS_PER_SAMPLE, VT_I2, nNewValue);
+}
+
+void CAudioCapture::SetMp3Bitrate(short nNewValue)
+{
+    SetProperty(DISPID_MP3_BITRATE, VT_I2, nNewValue);
+}
+
+void CAudioCapture::StopCapture()
+{
+    InvokeHelper(DISPID_STOP_CAPTURE, DISPATCH_METHOD, VT_EMPTY, NULL, NULL);
+}
+
+BOOL CAudioCapture::StartCapture()
+{
+    BOOL result = FALSE;
+    InvokeHelper(DISPID_START_CAPTURE, DISPATCH_METHOD, VT_BOOL, (void*)&result, NULL);
+    return result;
+}

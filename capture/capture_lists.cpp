@@ -1,0 +1,55 @@
+#include "capture/capture_lists.h"
+
+// Dispatch ids of the list objects.
+enum {
+    DISPID_LIST_COUNT = 1,
+    DISPID_DEVICES_ITEM = 3,
+    DISPID_PINS_ITEM = 3,
+    DISPID_PROFILES_ITEM = 4,
+};
+
+short GetCaptureListCount(COleDispatchDriver& list)
+{
+    short result;
+    list.GetProperty(DISPID_LIST_COUNT, VT_I2, (void*)&result);
+    return result;
+}
+
+short CCaptureDevices::GetCount()
+{
+    return GetCaptureListCount(*this);
+}
+
+CString CCaptureDevices::Item(short nIndex)
+{
+    CString result;
+    static const BYTE parms[] = VTS_I2;
+    InvokeHelper(DISPID_DEVICES_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    return result;
+}
+
+short CCapturePins::GetCount()
+{
+    return GetCaptureListCount(*this);
+}
+
+CString CCapturePins::Item(short nIndex)
+{
+    CString result;
+    static const BYTE parms[] = VTS_I2;
+    InvokeHelper(DISPID_PINS_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    return result;
+}
+
+short CWmaProfiles::GetCount()
+{
+    return GetCaptureListCount(*this);
+}
+
+CString CWmaProfiles::Item(short nIndex)
+{
+    CString result;
+    static const BYTE parms[] = VTS_I2;
+    InvokeHelper(DISPID_PROFILES_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    return result;
+}

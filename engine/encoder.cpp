@@ -1,0 +1,510 @@
+#include "encoder.h"
+
+#include "capture_engine.h"
+#include "file_sink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+}
+
+namespace quorvel::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a running recording refreshes the WAV header's sizes and checks
+// that its file still exists.
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(250);
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void putLe16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void putLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// ---------------------------------------------------------------------------
+// WAV: a canonical 44-byte RIFF header, then the PCM exactly as the server
+// delivers it. The header's two sizes are rewritten while recording, so the
+// file is valid up to the last refresh whenever the process dies.
+
+class WavEncoder final : public Encoder {
+public:
+    WavEncoder(const EncodeParams& p, const std::string& path)
+        : params_(p), sink_(path), frameBytes_(p.channels * p.bytesPerSample) {
+        uint8_t h[44] = {};
+        std::memcpy(h, "RIFF", 4);
+        putLe32(h + 4, 36);
+        std::memcpy(h + 8, "WAVEfmt ", 8);
+        putLe32(h + 16, 16);
+        putLe16(h + 20, 1);  // PCM
+        putLe16(h + 22, static_cast<uint32_t>(p.channels));
+        putLe32(h + 24, static_cast<uint32_t>(p.sampleRate));
+        putLe32(h + 28, static_cast<uint32_t>(p.sampleRate * frameBytes_));
+        putLe16(h + 32, static_cast<uint32_t>(frameBytes_));
+        putLe16(h + 34, static_cast<uint32_t>(8 * p.bytesPerSample));
+        std::memcpy(h + 36, "data", 4);
+        putLe32(h + 40, 0);
+        try {
+            sink_.write(h, sizeof h);
+        } catch (...) {
+            sink_.discard();
+            throw;
+        }
+        lastRefresh_ = Clock::now();
+    }
+
+    char inputSampleType() const override { return params_.bytesPerSample == 1 ? 'u' : 's'; }
+
+    void write(const void* data, size_t bytes) override {
+        append(data, bytes);
+        refreshIfDue();
+    }
+
+    void writeSilence(size_t bytes) override {
+        uint8_t fill = params_.bytesPerSample == 1 ? 0x80 : 0;
+        if (silence_.size() < 4096)
+            silence_.assign(4096, fill);
+        while (bytes > 0) {
+            size_t n = std::min(bytes, silence_.size());
+            append(silence_.data(), n);
+            bytes -= n;
+        }
+        refreshIfDue();
+    }
+
+    void finish() override {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (dataBytes_ % 2 != 0) {
+            // RIFF chunks are padded to an even size; the pad is not counted
+            // in the data chunk's own size.
+            uint8_t pad = 0;
+            sink_.write(&pad, 1);
+        }
+        writeSizes();
+        sink_.close();
+    }
+
+    void discard() override {
+        finished_ = true;
+        sink_.discard();
+    }
+
+    long long samplesWritten() const override { return static_cast<long long>(dataBytes_ / frameBytes_); }
+
+private:
+    // The data chunk's size is a 32-bit field; stop short of overflowing it.
+    static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 1;
+
+    void append(const void* data, size_t bytes) {
+        if (dataBytes_ + bytes > kMaxData) {
+            size_t fits = static_cast<size_t>(kMaxData - dataBytes_);
+            fits -= fits % static_cast<size_t>(frameBytes_);
+            sink_.write(data, fits);
+            dataBytes_ += fits;
+            throw Error("The file \"" + sink_.path() +
+                        "\" reached the 4 GB size limit of a WAV file; the recording was ended there.");
+        }
+        sink_.write(data, bytes);
+        dataBytes_ += bytes;
+    }
+
+    void refreshIfDue() {
+        auto now = Clock::now();
+        if (now - lastRefresh_ < kRefreshPeriod)
+            return;
+        lastRefresh_ = now;
+        sink_.checkPresent();
+        writeSizes();
+    }
+
+    void writeSizes() {
+        uint64_t padded = dataBytes_ + (dataBytes_ % 2);
+        uint8_t riff[4], data[4];
+        putLe32(riff, static_cast<uint32_t>(36 + padded));
+        putLe32(data, static_cast<uint32_t>(dataBytes_));
+        sink_.writeAt(4, riff, 4);
+        sink_.writeAt(40, data, 4);
+    }
+
+    EncodeParams params_;
+    FileSink sink_;
+    int frameBytes_;
+    uint64_t dataBytes_ = 0;
+    std::vector<uint8_t> silence_;
+    Clock::time_point lastRefresh_;
+    bool finished_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// WMA (wmav2 in ASF) and MP3 (LAME, with an Info header): float input is
+// split into the encoder's planes frame by frame; every packet goes to the
+// muxer and straight through to the file.
+
+class AvEncoder final : public Encoder {
+public:
+    AvEncoder(const EncodeParams& p, const std::string& path) : params_(p) {
+        try {
+            open(path);
+        } catch (...) {
+            if (sink_)
+                sink_->discard();
+            release();
+            throw;
+        }
+    }
+
+    ~AvEncoder() override { release(); }
+
+    char inputSampleType() const override { return 'f'; }
+
+    void write(const void* data, size_t bytes) override {
+        auto p = static_cast<const uint8_t*>(data);
+        const size_t frameBytes = sizeof(float) * static_cast<size_t>(params_.channels);
+        // Complete a sample frame split over two deliveries.
+        if (partialBytes_ > 0) {
+            size_t n = std::min(bytes, frameBytes - partialBytes_);
+            std::memcpy(partial_ + partialBytes_, p, n);
+            partialBytes_ += n;
+            p += n;
+            bytes -= n;
+            if (partialBytes_ < frameBytes)
+                return;
+            partialBytes_ = 0;
+            put(reinterpret_cast<const float*>(partial_), 1);
+        }
+        size_t frames = bytes / frameBytes;
+        if (frames > 0) {
+            // The server's buffers are float-aligned; copy only when they are not.
+            if (reinterpret_cast<uintptr_t>(p) % alignof(float) == 0) {
+                put(reinterpret_cast<const float*>(p), frames);
+            } else {
+                aligned_.resize(frames * static_cast<size_t>(params_.channels));
+                std::memcpy(aligned_.data(), p, frames * frameBytes);
+                put(aligned_.data(), frames);
+            }
+        }
+        size_t rest = bytes - frames * frameBytes;
+        std::memcpy(partial_, p + frames * frameBytes, rest);
+        partialBytes_ = rest;
+        refreshIfDue();
+    }
+
+    void writeSilence(size_t bytes) override {
+        size_t frames = bytes / (sizeof(float) * static_cast<size_t>(params_.channels));
+        while (frames > 0) {
+            beginFrame();
+            size_t n = std::min(frames, static_cast<size_t>(frameSize_ - filled_));
+            for (int c = 0; c < params_.channels; ++c)
+                std::fill_n(reinterpret_cast<float*>(frame_->data[c]) + filled_, n, 0.0f);
+            filled_ += static_cast<int>(n);
+            frames -= n;
+            taken_ += static_cast<long long>(n);
+            if (filled_ == frameSize_)
+                encodeFrame();
+        }
+        refreshIfDue();
+    }
+
+    void finish() override {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (filled_ > 0) {
+            if (!(codec_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
+                // The encoder takes whole frames only: pad the last with silence.
+                for (int c = 0; c < params_.channels; ++c)
+                    std::fill(reinterpret_cast<float*>(frame_->data[c]) + filled_,
+                              reinterpret_cast<float*>(frame_->data[c]) + frameSize_, 0.0f);
+                filled_ = frameSize_;
+            }
+            encodeFrame();
+        }
+        if (!(codec_->codec->capabilities & AV_CODEC_CAP_DELAY) && pts_ > 0) {
+            // An encoder without a flush of its own still holds the second
+            // half of its last overlapped block: one frame of silence pushes
+            // those samples out.
+            beginFrame();
+            for (int c = 0; c < params_.channels; ++c)
+                std::fill_n(reinterpret_cast<float*>(frame_->data[c]), frameSize_, 0.0f);
+            filled_ = frameSize_;
+            encodeFrame();
+        }
+        sendAndWrite(nullptr);
+        int r = av_write_trailer(format_);
+        avio_flush(format_->pb);
+        check(r, "Cannot finish the file");
+        sink_->close();
+    }
+
+    void discard() override {
+        finished_ = true;
+        if (sink_)
+            sink_->discard();
+    }
+
+    long long samplesWritten() const override { return taken_; }
+
+private:
+    void open(const std::string& path) {
+        const bool mp3 = params_.format == kFormatMp3;
+        const char* kind = mp3 ? "MP3" : "WMA";
+        const AVCodec* codec = avcodec_find_encoder_by_name(mp3 ? "libmp3lame" : "wmav2");
+        if (!codec)
+            throw Error(std::string("The ") + kind + " encoder is not available.");
+        if (mp3 && (params_.bitRate % 1000 != 0 || !mp3Allows(params_.bitRate / 1000, params_.sampleRate)))
+            // LAME would quietly take the nearest rate it has; a file at
+            // another bit rate than the one asked for is not made.
+            throw Error("The MP3 encoder refuses " + std::to_string(params_.bitRate / 1000) + " kbit/s at " +
+                        std::to_string(params_.sampleRate) +
+                        " Hz: MPEG audio layer III has no such bit rate at that sample rate.");
+        codec_ = avcodec_alloc_context3(codec);
+        if (!codec_)
+            throw Error("Out of memory.");
+        codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        codec_->sample_rate = params_.sampleRate;
+        av_channel_layout_default(&codec_->ch_layout, params_.channels);
+        codec_->bit_rate = params_.bitRate;
+        codec_->time_base = AVRational{1, params_.sampleRate};
+        if (mp3)
+            // LAME's quality 5 of 0 (best) to 9: its noise shaping and
+            // psychoacoustics at well under LAME's default cost, which
+            // matters while recording live; at a fixed bit rate the file's
+            // size and rate do not change.
+            codec_->compression_level = 5;
+        int r = avcodec_open2(codec_, codec, nullptr);
+        if (r < 0)
+            throw Error(std::string("The ") + kind + " encoder refuses " + std::to_string(params_.bitRate / 1000) +
+                        " kbit/s at " + std::to_string(params_.sampleRate) + " Hz with " +
+                        std::to_string(params_.channels) + (params_.channels == 1 ? " channel" : " channels") +
+                        ": " + avError(r) + ".");
+        frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
+
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        if (!frame_ || !packet_)
+            throw Error("Out of memory.");
+        frame_->format = AV_SAMPLE_FMT_FLTP;
+        frame_->nb_samples = frameSize_;
+        frame_->sample_rate = params_.sampleRate;
+        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+        if (av_frame_get_buffer(frame_, 0) < 0)
+            throw Error("Out of memory.");
+
+        if (avformat_alloc_output_context2(&format_, nullptr, mp3 ? "mp3" : "asf", nullptr) < 0 || !format_)
+            throw Error(std::string("The ") + kind + " file writer is not available.");
+        AVStream* stream = avformat_new_stream(format_, nullptr);
+        if (!stream)
+            throw Error("Out of memory.");
+        stream->time_base = codec_->time_base;
+        if (avcodec_parameters_from_context(stream->codecpar, codec_) < 0)
+            throw Error("Out of memory.");
+        streamTimeBase_ = &stream->time_base;
+
+        // Only now, with the settings accepted, is the file made.
+        sink_ = std::make_unique<FileSink>(path);
+        constexpr int kIoBuffer = 4096;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+        if (!buffer)
+            throw Error("Out of memory.");
+        io_ = avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, &AvEncoder::ioWrite, &AvEncoder::ioSeek);
+        if (!io_) {
+            av_free(buffer);
+            throw Error("Out of memory.");
+        }
+        io_->seekable = AVIO_SEEKABLE_NORMAL;
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+        AVDictionary* options = nullptr;
+        if (mp3) {
+            // No ID3 tags: the file starts with the Info frame, which carries
+            // the frame count and the encoder's delay and padding, so decoders
+            // get the exact duration.
+            av_dict_set(&options, "id3v2_version", "0", 0);
+            av_dict_set(&options, "write_id3v1", "0", 0);
+            av_dict_set(&options, "write_xing", "1", 0);
+        } else {
+            // The muxer writes a packet only once it is full. A packet that
+            // holds one encoded block and its headers, with too little room
+            // left for a part of the next, goes to the file as soon as the
+            // block is encoded.
+            int packetSize = std::clamp(codec_->block_align + 32, 100, 65536);
+            av_dict_set_int(&options, "packet_size", packetSize, 0);
+        }
+        r = avformat_write_header(format_, &options);
+        av_dict_free(&options);
+        if (r >= 0)
+            avio_flush(format_->pb);
+        check(r, "Cannot start the file");
+        lastRefresh_ = Clock::now();
+    }
+
+    void release() {
+        if (format_) {
+            if (format_->pb == io_)
+                format_->pb = nullptr;
+            avformat_free_context(format_);
+            format_ = nullptr;
+        }
+        if (io_) {
+            av_freep(&io_->buffer);
+            avio_context_free(&io_);
+        }
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+    }
+
+    // Data to the file, through the muxer's I/O. A failure is kept and
+    // reported by check(), since it cannot cross FFmpeg's C code.
+    static int ioWrite(void* opaque, uint8_t* buf, int size) {
+        auto* self = static_cast<AvEncoder*>(opaque);
+        if (!self->ioError_.empty())
+            return AVERROR(EIO);
+        try {
+            self->sink_->write(buf, static_cast<size_t>(size));
+        } catch (const Error& e) {
+            self->ioError_ = e.what();
+            return AVERROR(EIO);
+        }
+        return size;
+    }
+
+    static int64_t ioSeek(void* opaque, int64_t offset, int whence) {
+        auto* self = static_cast<AvEncoder*>(opaque);
+        try {
+            if (whence & AVSEEK_SIZE)
+                return self->sink_->size();
+            return self->sink_->seek(offset, whence & ~AVSEEK_FORCE);
+        } catch (const Error& e) {
+            if (self->ioError_.empty())
+                self->ioError_ = e.what();
+            return AVERROR(EIO);
+        }
+    }
+
+    void check(int r, const char* what) {
+        if (!ioError_.empty())
+            throw Error(ioError_);
+        if (r < 0)
+            throw Error(std::string(what) + " \"" + sink_->path() + "\": " + avError(r) + ".");
+    }
+
+    void beginFrame() {
+        if (filled_ == 0 && av_frame_make_writable(frame_) < 0)
+            throw Error("Out of memory.");
+    }
+
+    void put(const float* in, size_t frames) {
+        const int ch = params_.channels;
+        taken_ += static_cast<long long>(frames);
+        while (frames > 0) {
+            beginFrame();
+            size_t n = std::min(frames, static_cast<size_t>(frameSize_ - filled_));
+            if (ch == 1) {
+                std::memcpy(reinterpret_cast<float*>(frame_->data[0]) + filled_, in, n * sizeof(float));
+            } else {
+                float* l = reinterpret_cast<float*>(frame_->data[0]) + filled_;
+                float* r = reinterpret_cast<float*>(frame_->data[1]) + filled_;
+                for (size_t i = 0; i < n; ++i) {
+                    l[i] = in[2 * i];
+                    r[i] = in[2 * i + 1];
+                }
+            }
+            in += n * static_cast<size_t>(ch);
+            filled_ += static_cast<int>(n);
+            frames -= n;
+            if (filled_ == frameSize_)
+                encodeFrame();
+        }
+    }
+
+    void encodeFrame() {
+        frame_->nb_samples = filled_;
+        frame_->pts = pts_;
+        pts_ += filled_;
+        filled_ = 0;
+        sendAndWrite(frame_);
+    }
+
+    void sendAndWrite(AVFrame* frame) {
+        int r = avcodec_send_frame(codec_, frame);
+        check(r, "Cannot encode the recording for");
+        for (;;) {
+            r = avcodec_receive_packet(codec_, packet_);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                break;
+            check(r, "Cannot encode the recording for");
+            packet_->stream_index = 0;
+            av_packet_rescale_ts(packet_, codec_->time_base, *streamTimeBase_);
+            r = av_write_frame(format_, packet_);
+            av_packet_unref(packet_);
+            if (r >= 0)
+                avio_flush(format_->pb);
+            check(r, "Cannot write to the file");
+        }
+    }
+
+    void refreshIfDue() {
+        auto now = Clock::now();
+        if (now - lastRefresh_ < kRefreshPeriod)
+            return;
+        lastRefresh_ = now;
+        sink_->checkPresent();
+    }
+
+    EncodeParams params_;
+    AVCodecContext* codec_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVRational* streamTimeBase_ = nullptr;
+    std::unique_ptr<FileSink> sink_;
+    std::string ioError_;
+    int frameSize_ = 0;
+    int filled_ = 0;
+    int64_t pts_ = 0;
+    long long taken_ = 0;
+    uint8_t partial_[2 * sizeof(float)] = {};
+    size_t partialBytes_ = 0;
+    std::vector<float> aligned_;
+    Clock::time_point lastRefresh_;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
+    if (path.empty())
+        throw Error("No output file name is set.");
+    if (params.format == kFormatWav)
+        return std::make_unique<WavEncoder>(params, path);
+    // Failures come back as errors; the libraries' own warnings (such as
+    // LAME's frames left unflushed after a write error) are not printed.
+    av_log_set_level(AV_LOG_ERROR);
+    return std::make_unique<AvEncoder>(params, path);
+}
+
+}  // namespace quorvel::engine

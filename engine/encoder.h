@@ -1,0 +1,37 @@
+// Encoders: each turns interleaved PCM, as the sound server delivers it, into
+// one output format and writes it to its file as soon as it is encoded.
+#pragma once
+
+#include "formats.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace quorvel::engine {
+
+class Encoder {
+public:
+    // Checks the parameters against the encoder, then creates the file and
+    // writes its header. Throws Error when the encoder refuses the settings
+    // (before any file is made) or the file cannot be written.
+    static std::unique_ptr<Encoder> create(const EncodeParams& params, const std::string& path);
+
+    virtual ~Encoder() = default;
+
+    // The input's sample layout: 'u' 8-bit unsigned, 's' 16-bit signed
+    // little-endian, 'f' 32-bit float in the machine's order; interleaved.
+    virtual char inputSampleType() const = 0;
+    // Encodes and writes; data that do not fill a whole frame yet are kept.
+    virtual void write(const void* data, size_t bytes) = 0;
+    // Silence of that many input bytes (a hole in the stream).
+    virtual void writeSilence(size_t bytes) = 0;
+    // Encodes what is left, writes the trailer and closes the file.
+    virtual void finish() = 0;
+    // Closes and removes the file (a start that failed after the file was made).
+    virtual void discard() = 0;
+    // Samples (per channel) taken in so far.
+    virtual long long samplesWritten() const = 0;
+};
+
+}  // namespace quorvel::engine

@@ -1,0 +1,104 @@
+#include "file_sink.h"
+
+#include "capture_engine.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::engine {
+
+FileSink::FileSink(std::string path) : path_(std::move(path)) {
+    if (path_.empty())
+        throw Error("No output file name is set.");
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        int err = errno;
+        throw Error("Cannot create the file \"" + path_ + "\": " + std::strerror(err) + ".");
+    }
+}
+
+FileSink::~FileSink() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void FileSink::fail(const char* what, int err) {
+    throw Error(std::string(what) + " \"" + path_ + "\": " + std::strerror(err) + ".");
+}
+
+void FileSink::write(const void* data, size_t size) {
+    auto p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot write to the file", errno);
+        }
+        if (n == 0)
+            fail("Cannot write to the file", ENOSPC);
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void FileSink::writeAt(int64_t offset, const void* data, size_t size) {
+    auto p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd_, p, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot write to the file", errno);
+        }
+        if (n == 0)
+            fail("Cannot write to the file", ENOSPC);
+        p += n;
+        offset += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+int64_t FileSink::seek(int64_t offset, int whence) {
+    off_t r = ::lseek(fd_, offset, whence);
+    if (r < 0)
+        fail("Cannot seek in the file", errno);
+    return r;
+}
+
+int64_t FileSink::size() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail("Cannot read the size of the file", errno);
+    return st.st_size;
+}
+
+void FileSink::checkPresent() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail("Cannot check the file", errno);
+    if (st.st_nlink == 0)
+        throw Error("The file \"" + path_ + "\" was removed while recording.");
+}
+
+void FileSink::close() {
+    if (fd_ < 0)
+        return;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        fail("Cannot close the file", errno);
+}
+
+void FileSink::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ::unlink(path_.c_str());
+}
+
+}  // namespace quorvel::engine

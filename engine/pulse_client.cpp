@@ -1,0 +1,294 @@
+#include "pulse_client.h"
+
+#include "capture_engine.h"
+
+#include <pulse/pulseaudio.h>
+
+namespace quorvel::engine {
+namespace {
+
+// The fragment size asked of the server: data arrive every ~20 ms instead of
+// in the server's default two-second fragments.
+constexpr pa_usec_t kFragmentUsec = 20 * 1000;
+
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+std::string text(const char* s) { return s ? s : ""; }
+
+pa_sample_format_t sampleFormatOf(char type) {
+    switch (type) {
+    case 'u':
+        return PA_SAMPLE_U8;
+    case 's':
+        return PA_SAMPLE_S16LE;
+    default:
+        return PA_SAMPLE_FLOAT32NE;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+PulseClient::PulseClient() {
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_)
+        throw Error("Cannot start the sound server connection: out of memory.");
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_free(loop_);
+        throw Error("Cannot start the sound server connection's thread.");
+    }
+}
+
+PulseClient::~PulseClient() {
+    {
+        LoopLock lock(loop_);
+        disconnect();
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseClient::contextStateCallback(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseClient*>(self)->loop_, 0);
+}
+
+void PulseClient::disconnect() {
+    if (!context_)
+        return;
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+}
+
+void PulseClient::connect() {
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        return;
+    // A connection that died (server restarted) is replaced by a new one.
+    disconnect();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
+    if (!context_)
+        throw Error("Cannot connect to the sound server: out of memory.");
+    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        for (;;) {
+            pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY)
+                return;
+            if (!PA_CONTEXT_IS_GOOD(state))
+                break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    std::string reason = pa_strerror(pa_context_errno(context_));
+    disconnect();
+    throw Error("No sound server is running (cannot connect to it: " + reason + ").");
+}
+
+void PulseClient::failWith(const std::string& what) {
+    std::string reason = context_ ? pa_strerror(pa_context_errno(context_)) : "not connected";
+    throw Error(what + ": " + reason + ".");
+}
+
+void PulseClient::wait() { pa_threaded_mainloop_wait(loop_); }
+
+namespace {
+
+struct SourceQuery {
+    pa_threaded_mainloop* loop;
+    std::vector<SourceInfo> sources;
+    std::string defaultName;
+};
+
+void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
+    auto* q = static_cast<SourceQuery*>(data);
+    if (info)
+        q->defaultName = text(info->default_source_name);
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data) {
+    auto* q = static_cast<SourceQuery*>(data);
+    if (eol != 0 || !info) {
+        pa_threaded_mainloop_signal(q->loop, 0);
+        return;
+    }
+    SourceInfo s;
+    s.name = text(info->name);
+    s.description = info->description && *info->description ? info->description : s.name;
+    for (uint32_t i = 0; i < info->n_ports; ++i) {
+        const pa_source_port_info* p = info->ports[i];
+        s.ports.push_back({text(p->name), p->description && *p->description ? p->description : text(p->name)});
+    }
+    if (info->active_port)
+        s.activePort = text(info->active_port->name);
+    q->sources.push_back(std::move(s));
+}
+
+struct SuccessQuery {
+    pa_threaded_mainloop* loop;
+    int success = 0;
+};
+
+void onSuccess(pa_context*, int success, void* data) {
+    auto* q = static_cast<SuccessQuery*>(data);
+    q->success = success;
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+}  // namespace
+
+std::vector<SourceInfo> PulseClient::sources() {
+    LoopLock lock(loop_);
+    connect();
+    SourceQuery query{loop_, {}, {}};
+    for (pa_operation* op : {pa_context_get_server_info(context_, &onServerInfo, &query),
+                             pa_context_get_source_info_list(context_, &onSourceInfo, &query)}) {
+        if (!op)
+            failWith("Cannot read the sound server's devices");
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            wait();
+        bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        if (!done)
+            failWith("Cannot read the sound server's devices");
+    }
+    std::vector<SourceInfo> ordered;
+    ordered.reserve(query.sources.size());
+    for (auto& s : query.sources)
+        if (s.name == query.defaultName)
+            ordered.push_back(s);
+    for (auto& s : query.sources)
+        if (s.name != query.defaultName)
+            ordered.push_back(std::move(s));
+    return ordered;
+}
+
+void PulseClient::setActivePort(const SourceInfo& source, const std::string& port) {
+    LoopLock lock(loop_);
+    connect();
+    SuccessQuery query{loop_};
+    pa_operation* op =
+        pa_context_set_source_port_by_name(context_, source.name.c_str(), port.c_str(), &onSuccess, &query);
+    std::string what = "Cannot choose the input \"" + port + "\" of \"" + source.description + "\"";
+    if (!op)
+        failWith(what);
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        wait();
+    pa_operation_unref(op);
+    if (!query.success)
+        failWith(what);
+}
+
+std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, char sampleType, int rate,
+                                                  int channels, RecordStream::DataHandler onData,
+                                                  RecordStream::EndHandler onEnd) {
+    pa_sample_spec spec;
+    spec.format = sampleFormatOf(sampleType);
+    spec.rate = static_cast<uint32_t>(rate);
+    spec.channels = static_cast<uint8_t>(channels);
+    if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+        throw Error("The sound server cannot record at " + std::to_string(rate) + " Hz with " +
+                    std::to_string(channels) + " channels.");
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+    LoopLock lock(loop_);
+    connect();
+    std::unique_ptr<RecordStream> rs(new RecordStream(*this, source.description));
+    rs->stream_ = pa_stream_new(context_, "Recording", &spec, &map);
+    if (!rs->stream_)
+        failWith("Cannot record from \"" + source.description + "\"");
+    // Data may come before the connection is reported ready: the handler
+    // is in place first, so not a byte is dropped.
+    rs->onData_ = std::move(onData);
+    pa_stream_set_state_callback(rs->stream_, &RecordStream::stateCallback, rs.get());
+    pa_stream_set_read_callback(rs->stream_, &RecordStream::readCallback, rs.get());
+
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(-1);
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+    // Not moved elsewhere when the source goes away: the recording ends.
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(rs->stream_, source.name.c_str(), &attr, flags) < 0)
+        failWith("Cannot record from \"" + source.description + "\"");
+    for (;;) {
+        pa_stream_state_t state = pa_stream_get_state(rs->stream_);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state))
+            failWith("Cannot record from \"" + source.description + "\"");
+        wait();
+    }
+    rs->onEnd_ = std::move(onEnd);
+    return rs;
+}
+
+// ---------------------------------------------------------------------------
+
+RecordStream::RecordStream(PulseClient& client, std::string description)
+    : client_(client), description_(std::move(description)) {}
+
+RecordStream::~RecordStream() { close(); }
+
+void RecordStream::close() {
+    LoopLock lock(client_.loop_);
+    if (!stream_)
+        return;
+    readAvailable();
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
+        pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+void RecordStream::stateCallback(pa_stream* s, void* data) {
+    auto* self = static_cast<RecordStream*>(data);
+    pa_stream_state_t state = pa_stream_get_state(s);
+    if (!PA_STREAM_IS_GOOD(state) && self->onEnd_ && !self->ended_) {
+        self->ended_ = true;
+        pa_context* c = pa_stream_get_context(s);
+        if (!c || pa_context_get_state(c) != PA_CONTEXT_READY)
+            self->onEnd_("The connection to the sound server was lost; the recording was ended.");
+        else
+            self->onEnd_("The audio device \"" + self->description_ +
+                         "\" is no longer available; the recording was ended.");
+    }
+    pa_threaded_mainloop_signal(self->client_.loop_, 0);
+}
+
+void RecordStream::readCallback(pa_stream*, size_t, void* data) {
+    static_cast<RecordStream*>(data)->readAvailable();
+}
+
+void RecordStream::readAvailable() {
+    while (stream_) {
+        size_t readable = pa_stream_readable_size(stream_);
+        if (readable == 0 || readable == static_cast<size_t>(-1))
+            break;
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
+            break;
+        if (onData_)
+            onData_(data, bytes);
+        pa_stream_drop(stream_);
+    }
+}
+
+}  // namespace quorvel::engine

@@ -1,0 +1,89 @@
+// The sound server, through libpulse's threaded main loop: its sources and
+// their ports, switching a source's active port, and record streams whose data
+// are handed to a callback on the main loop's thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace quorvel::engine {
+
+struct SourcePort {
+    std::string name;
+    std::string description;
+};
+
+struct SourceInfo {
+    std::string name;
+    std::string description;
+    std::vector<SourcePort> ports;
+    std::string activePort;
+};
+
+class PulseClient;
+
+// A record stream. Handlers run on the main loop's thread: onData with the
+// bytes delivered (data null for a hole of that many bytes), onEnd once when
+// the stream dies by itself (source removed, server gone) with the reason.
+class RecordStream {
+public:
+    using DataHandler = std::function<void(const void* data, size_t bytes)>;
+    using EndHandler = std::function<void(const std::string& reason)>;
+
+    ~RecordStream();  // closes
+    // Hands over what the server has already delivered, then disconnects.
+    // Safe to call from any thread but the main loop's, more than once.
+    void close();
+
+private:
+    friend class PulseClient;
+    RecordStream(PulseClient& client, std::string description);
+    static void stateCallback(pa_stream* s, void* self);
+    static void readCallback(pa_stream* s, size_t bytes, void* self);
+    void readAvailable();
+
+    PulseClient& client_;
+    std::string description_;
+    pa_stream* stream_ = nullptr;
+    DataHandler onData_;
+    EndHandler onEnd_;
+    bool ended_ = false;
+};
+
+class PulseClient {
+public:
+    PulseClient();
+    ~PulseClient();
+    PulseClient(const PulseClient&) = delete;
+    PulseClient& operator=(const PulseClient&) = delete;
+
+    // The sources (monitors included), the default source first, the rest in
+    // the server's order. Throws Error when no server can be reached.
+    std::vector<SourceInfo> sources();
+    // Makes the port the source's active one.
+    void setActivePort(const SourceInfo& source, const std::string& port);
+    // Opens a record stream on the source with the sample type ('u', 's',
+    // 'f' as Encoder::inputSampleType), rate and channel count, delivering
+    // fragments of about 20 ms. Throws Error when the server refuses.
+    std::unique_ptr<RecordStream> record(const SourceInfo& source, char sampleType, int rate, int channels,
+                                         RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
+
+private:
+    friend class RecordStream;
+    void connect();   // with the lock held
+    void disconnect();
+    void wait();      // with the lock held
+    [[noreturn]] void failWith(const std::string& what);  // adds the server's reason
+    static void contextStateCallback(pa_context* c, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+};
+
+}  // namespace quorvel::engine

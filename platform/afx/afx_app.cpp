@@ -1,0 +1,148 @@
+// The application object: CWinThread, CWinApp, and the framework's global
+// accessors and message boxes.
+#include "afxwin.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+CWinApp* g_app = nullptr;
+bool g_running = false;
+}  // namespace
+
+// ---------------------------------------------------------------- CWinThread
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+
+int CWinThread::Run()
+{
+    // Runs until the main window is destroyed (see PostNcDestroy handling
+    // in the application's watch below) or the application quits.
+    HWND hMain = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (hMain && ::IsWindow(hMain)) {
+        g_running = true;
+        QEventLoop loop;
+        QObject watcher;
+        QTimer* poll = new QTimer(&watcher);
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            if (!::IsWindow(hMain))
+                loop.quit();
+        });
+        poll->start(50);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+        loop.exec();
+        g_running = false;
+    }
+    return ExitInstance();
+}
+
+int CWinThread::ExitInstance() { return 0; }
+BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
+
+// ---------------------------------------------------------------- CWinApp
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(nullptr), m_pszExeName(nullptr), m_hInstance(nullptr), m_nCmdShow(SW_SHOWNORMAL)
+{
+    if (lpszAppName)
+        m_strAppName = lpszAppName;
+    g_app = this;
+    m_pszAppName = m_strAppName.empty() ? nullptr : m_strAppName.c_str();
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const
+{
+    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+}
+
+HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const { return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName); }
+
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
+{
+    return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+}
+
+HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const
+{
+    return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName);
+}
+
+HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
+
+BOOL CWinApp::Enable3dControls() { return TRUE; }
+BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+// The platform has no help engine of its own; the standard help command does
+// nothing.
+void CWinApp::OnHelp() {}
+
+// ---------------------------------------------------------------- globals
+
+CWinApp* AFXAPI AfxGetApp() { return g_app; }
+CWinThread* AFXAPI AfxGetThread() { return g_app; }
+CWnd* AFXAPI AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
+
+LPCTSTR AFXAPI AfxGetAppName()
+{
+    if (g_app && g_app->m_pszAppName)
+        return g_app->m_pszAppName;
+    static std::string name;
+    if (name.empty()) {
+        QString n = QCoreApplication::applicationName();
+        if (n.isEmpty() && QCoreApplication::instance())
+            n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        name = n.isEmpty() ? std::string("Application") : n.toStdString();
+    }
+    return name.c_str();
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    HWND owner = pMain ? pMain->GetSafeHwnd() : nullptr;
+    if (owner && !::IsWindow(owner))
+        owner = nullptr;
+    if ((nType & MB_ICONMASK) == 0) {
+        switch (nType & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL:
+            nType |= MB_ICONEXCLAMATION;
+            break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            nType |= MB_ICONQUESTION;
+            break;
+        default:
+            break;
+        }
+    }
+    return ::MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString s;
+    s.LoadString(nIDPrompt);
+    return AfxMessageBox(s, nType, nIDHelp);
+}

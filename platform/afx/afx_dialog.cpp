@@ -1,0 +1,299 @@
+// CDialog (modal and modeless dialogs from registered templates) and dialog
+// data exchange.
+#include "afxwin.h"
+#include "user_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// ---------------------------------------------------------------- CDialog
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_COMMAND(IDOK, OnOK)
+    ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog()
+    : m_nIDHelp(0), m_lpszTemplateName(nullptr), m_lpDialogTemplate(nullptr), m_pParentWnd(nullptr), m_nModalResult(-1)
+{
+}
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog()
+{
+    m_nIDHelp = nIDTemplate;
+    m_lpszTemplateName = MAKEINTRESOURCE(nIDTemplate);
+    m_pParentWnd = pParentWnd;
+}
+
+CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : CDialog()
+{
+    m_lpszTemplateName = lpszTemplateName;
+    if (IS_INTRESOURCE(lpszTemplateName))
+        m_nIDHelp = UINT(uintptr_t(lpszTemplateName));
+    m_pParentWnd = pParentWnd;
+}
+
+CDialog::~CDialog()
+{
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this)
+        DestroyWindow();
+}
+
+const DLGTEMPLATE_DATA* CDialog::FindTemplate() const
+{
+    if (m_lpDialogTemplate)
+        return m_lpDialogTemplate;
+    if (m_lpszTemplateName && IS_INTRESOURCE(m_lpszTemplateName))
+        return FindDialogTemplate(UINT(uintptr_t(m_lpszTemplateName)));
+    return nullptr;
+}
+
+HWND CDialog::PreModal()
+{
+    HWND hWnd = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    if (!hWnd) {
+        // With no parent the application's main window owns the dialog
+        // (unless the dialog is the main window itself).
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain && pMain != this)
+            hWnd = pMain->GetSafeHwnd();
+    }
+    // A popup cannot be owned by a child window.
+    while (hWnd && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD))
+        hWnd = ::GetParent(hWnd);
+    return hWnd;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    const DLGTEMPLATE_DATA* tpl = FindTemplate();
+    if (!tpl) {
+        std::fprintf(stderr, "dialog: no template %u\n", m_nIDHelp);
+        return -1;
+    }
+    HWND hWndParent = PreModal();
+    bool enableParent = false;
+    if (hWndParent && ::IsWindowEnabled(hWndParent)) {
+        ::EnableWindow(hWndParent, FALSE);
+        enableParent = true;
+    }
+    m_nModalResult = -1;
+    AfxHookWindowCreate(this);
+    HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), tpl, hWndParent, nullptr, 0);
+    AfxUnhookWindowCreate();
+    if (hWnd && ::IsWindow(hWnd)) {
+        INT_PTR r = platform::user::runModalLoop(hWnd);
+        if (m_nModalResult == -1)
+            m_nModalResult = int(r);
+        if (::IsWindow(hWnd))
+            ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    if (enableParent)
+        ::EnableWindow(hWndParent, TRUE);
+    if (hWndParent && ::IsWindow(hWndParent) && (!hWnd || ::GetActiveWindow() == hWnd || !::IsWindow(hWnd)))
+        ::SetActiveWindow(hWndParent);
+    // Closing destroys the window through the virtual, so an override runs.
+    DestroyWindow();
+    return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_lpszTemplateName = MAKEINTRESOURCE(nIDTemplate);
+    m_nIDHelp = nIDTemplate;
+    const DLGTEMPLATE_DATA* tpl = FindDialogTemplate(nIDTemplate);
+    return tpl ? CreateIndirect(tpl, pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DLGTEMPLATE_DATA* lpDialogTemplate, CWnd* pParentWnd)
+{
+    m_lpDialogTemplate = lpDialogTemplate;
+    if (pParentWnd)
+        m_pParentWnd = pParentWnd;
+    AfxHookWindowCreate(this);
+    HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpDialogTemplate,
+                                             pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr, 0);
+    AfxUnhookWindowCreate();
+    return hWnd != nullptr;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    ::EndDialog(m_hWnd, nResult);
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    // The first exchange: members go out to the controls (binding the
+    // DDX_Control members on the way).
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::CheckAutoCenter()
+{
+    const DLGTEMPLATE_DATA* tpl = FindTemplate();
+    if (!tpl)
+        return TRUE;
+    if (tpl->style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN))
+        return FALSE;
+    return tpl->x == 0 && tpl->y == 0;
+}
+
+void CDialog::NextDlgCtrl() const
+{
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl ? pWndCtrl->m_hWnd : nullptr), 1);
+}
+
+void CDialog::SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); }
+DWORD CDialog::GetDefID() const { return DWORD(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
+void CDialog::MapDialogRect(LPRECT lpRect) const { ::MapDialogRect(m_hWnd, lpRect); }
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    // The dialog keyboard interface runs after this chain (IsDialogMessage
+    // in the platform's input path).
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (nCode != CN_COMMAND || nID >= 0xF000)
+        return FALSE;
+    // The last chance goes to the application object.
+    CWinThread* pThread = AfxGetThread();
+    return pThread && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) { return CWnd::OnCtlColor(pDC, pWnd, nCtlColor); }
+
+// ---------------------------------------------------------------- data exchange
+
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hWndLastControl(nullptr)
+{
+}
+
+HWND CDataExchange::PrepareCtrl(int nIDC)
+{
+    HWND h = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+    if (!h) {
+        std::fprintf(stderr, "dialog data exchange: no control %d\n", nIDC);
+        Fail();
+    }
+    m_hWndLastControl = h;
+    return h;
+}
+
+void CDataExchange::Fail() { AfxThrowUserException(); }
+
+void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (rControl.m_hWnd)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!rControl.SubclassWindow(h)) {
+        std::fprintf(stderr, "dialog data exchange: control %d is bound to another object\n", nIDC);
+        pDX->Fail();
+    }
+}
+
+void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        value = -1;
+    int iButton = 0;
+    for (HWND h = hWndCtrl; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (h != hWndCtrl && (::GetWindowLongA(h, GWL_STYLE) & WS_GROUP))
+            break;
+        if (!(::SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+            continue;
+        if (pDX->m_bSaveAndValidate) {
+            if (::SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                value = iButton;
+        } else {
+            ::SendMessageA(h, BM_SETCHECK, iButton == value ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        ++iButton;
+    }
+}
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        CWnd::FromHandle(h)->GetWindowText(value);
+    else
+        ::SetWindowTextA(h, value);
+}
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        CString s;
+        CWnd::FromHandle(h)->GetWindowText(s);
+        char* end = nullptr;
+        long v = std::strtol(s, &end, 10);
+        if (s.IsEmpty() || (end && *end)) {
+            AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
+            pDX->Fail();
+        }
+        value = int(v);
+    } else {
+        CString s;
+        s.Format("%d", value);
+        ::SetWindowTextA(h, s);
+    }
+}
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
+{
+    int v = int(value);
+    DDX_Text(pDX, nIDC, v);
+    value = UINT(v);
+}
+
+void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        value = int(::SendMessageA(h, BM_GETCHECK, 0, 0));
+    else
+        ::SendMessageA(h, BM_SETCHECK, WPARAM(value), 0);
+}
+
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        index = int(::SendMessageA(h, CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessageA(h, CB_SETCURSEL, WPARAM(index), 0);
+}

@@ -1,0 +1,27 @@
+// Shared between the res_*.cpp sources: the program's module, registered
+// modules and resource file lookup.
+#pragma once
+
+#include "winres.h"
+
+#include <QString>
+
+namespace platform::res {
+
+// The handle of the program's own module.
+HMODULE programModule();
+// True for the program's module or NULL (which means it to the loaders).
+bool isProgram(HMODULE module);
+// True for a registered module that is loaded or registered.
+bool isRegisteredModule(HMODULE module);
+// The cursor resource of a registered module, or NULL.
+HCURSOR moduleCursor(HMODULE module, UINT id);
+
+// A shared copy of an icon or cursor (DestroyIcon leaves it).
+HICON sharedCopy(HICON icon);
+
+// The path of a resource file of the program: "<kind>/<name>.<ext>" under the
+// added directories, then under ":/res". Empty when there is none.
+QString resourceFile(const char* kind, LPCSTR name, const char* ext);
+
+}  // namespace platform::res

@@ -1,0 +1,197 @@
+// Paths (drive paths to native ones), command-line splitting and the
+// narrow-string helpers.
+#include "winshell.h"
+
+#include <QDir>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+std::string nativePath(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    std::string rest;
+    bool onDriveC = false;
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+        if (std::tolower(static_cast<unsigned char>(path[0])) != 'c')
+            return std::string();  // no such drive
+        onDriveC = true;
+        rest = path.substr(2);  // "c:file" is relative to C:'s current folder, the home folder as well
+    } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+        // A network name has no counterpart; keep it as a path.
+        rest = path;
+    } else if (path[0] == '\\') {
+        onDriveC = true;
+        rest = path;
+    } else {
+        rest = path;
+    }
+    QString native = QString::fromStdString(rest).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (onDriveC)
+        native = QDir::homePath() + QLatin1Char('/') + native;
+    else if (!native.startsWith(QLatin1Char('/')))
+        native = QDir::currentPath() + QLatin1Char('/') + native;
+    return QDir::cleanPath(native).toStdString();
+}
+
+std::vector<std::string> splitCommandLine(const std::string& line)
+{
+    std::vector<std::string> args;
+    size_t i = 0, n = line.size();
+    auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t'; };
+    while (i < n && blank(i))
+        ++i;
+    if (i >= n)
+        return args;
+
+    // The program name: quotes group, backslashes are plain characters.
+    std::string program;
+    if (line[i] == '"') {
+        ++i;
+        while (i < n && line[i] != '"')
+            program += line[i++];
+        if (i < n)
+            ++i;
+    } else {
+        while (i < n && !blank(i))
+            program += line[i++];
+    }
+    args.push_back(program);
+
+    // The arguments, by the C runtime's rules.
+    while (true) {
+        while (i < n && blank(i))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n && (quoted || !blank(i))) {
+            if (line[i] == '\\') {
+                size_t slashes = 0;
+                while (i < n && line[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < n && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2) {
+                        arg += '"';
+                        ++i;
+                    }
+                    // An even count leaves the quote to the code below.
+                } else {
+                    arg.append(slashes, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                arg += line[i++];
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------- strings
+
+int lstrlenA(LPCSTR s) { return s ? int(std::strlen(s)) : 0; }
+
+LPSTR lstrcpyA(LPSTR dst, LPCSTR src)
+{
+    if (!dst || !src)
+        return nullptr;
+    return std::strcpy(dst, src);
+}
+
+LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max)
+{
+    if (!dst || max <= 0)
+        return dst;
+    if (!src)
+        src = "";
+    size_t n = std::strlen(src);
+    if (n > size_t(max - 1)) {
+        n = size_t(max - 1);
+        // Never cut a UTF-8 character in two.
+        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+    return dst;
+}
+
+LPSTR lstrcatA(LPSTR dst, LPCSTR src)
+{
+    if (!dst || !src)
+        return nullptr;
+    return std::strcat(dst, src);
+}
+
+int lstrcmpA(LPCSTR a, LPCSTR b)
+{
+    int c = std::strcmp(a ? a : "", b ? b : "");
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int lstrcmpiA(LPCSTR a, LPCSTR b)
+{
+    QString qa = QString::fromUtf8(a ? a : ""), qb = QString::fromUtf8(b ? b : "");
+    int c = qa.compare(qb, Qt::CaseInsensitive);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args)
+{
+    if (!buffer || !format)
+        return 0;
+    int n = std::vsnprintf(buffer, 1024, format, args);
+    if (n < 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    return n < 1024 ? n : 1023;
+}
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = wvsprintfA(buffer, format, args);
+    va_end(args);
+    return n;
+}
+
+LPSTR CharNextA(LPCSTR s)
+{
+    if (!s || !*s)
+        return const_cast<LPSTR>(s);
+    ++s;
+    while ((static_cast<unsigned char>(*s) & 0xC0) == 0x80)
+        ++s;
+    return const_cast<LPSTR>(s);
+}
+
+LPSTR CharPrevA(LPCSTR start, LPCSTR current)
+{
+    if (!start || !current || current <= start)
+        return const_cast<LPSTR>(start);
+    --current;
+    while (current > start && (static_cast<unsigned char>(*current) & 0xC0) == 0x80)
+        --current;
+    return const_cast<LPSTR>(current);
+}

@@ -1,0 +1,198 @@
+// Internal structure of the window manager: the handle table, the window
+// classes, and the Qt widgets that back windows. Only the window manager's
+// own sources (user_*.cpp) and the framework layer include this header.
+#pragma once
+
+#include "bridge.h"
+#include "dlgtemplate.h"
+#include "winuser.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QEvent;
+class QEventLoop;
+class QPaintEvent;
+class QPainter;
+
+namespace platform::user {
+
+// What kind of widget a class's windows are made of.
+enum class ClassKind { Generic, Dialog, Button, Static, ComboBox, Tooltip };
+
+struct WindowClass {
+    std::string name;
+    WNDCLASSA wc{};
+    ClassKind kind = ClassKind::Generic;
+};
+
+// A Qt event being handled as a message: default processing of that message
+// hands the event back to the widget's Qt base handler.
+struct RecordedEvent {
+    UINT msg = 0;
+    QEvent* event = nullptr;
+    bool handedBack = false;
+};
+
+struct Timer;
+class HostBase;
+
+struct Window {
+    HWND hwnd = nullptr;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    std::string text;
+    HFONT font = nullptr;
+    std::map<std::string, HANDLE> props;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra;  // window-extra longs (dialog longs)
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+    HMENU sysMenu = nullptr;
+    QPointer<QWidget> widget;
+    HostBase* host = nullptr;
+    std::map<UINT_PTR, Timer*> timers;
+    std::vector<RecordedEvent> events;
+    bool destroying = false;
+
+    // Painting: the paint event being handled and the painter of BeginPaint.
+    QPaintEvent* paintEvent = nullptr;
+    QPainter* painter = nullptr;
+    HDC paintDC = nullptr;
+    int paintDepth = 0;
+
+    // Dialogs.
+    bool isDialog = false;
+    HFONT ownedFont = nullptr;
+    SIZE baseUnits{0, 0};
+    int defId = 0;
+    bool dlgEnded = false;
+    INT_PTR dlgResult = 0;
+    QEventLoop* modalLoop = nullptr;
+    const DLGTEMPLATE_DATA* dlgTemplate = nullptr;
+
+    // Controls.
+    int buttonCheck = 0;
+    HICON staticIcon = nullptr;
+    bool trackLeave = false;
+    bool trackHover = false;
+    DWORD hoverTime = 0;
+    int hoverSerial = 0;
+    // Outer-frame margins of a top-level window when it last had a frame.
+    QMargins frameMargins;
+};
+
+// The entry of a live handle, or nullptr.
+Window* lookup(HWND hwnd);
+// All live windows, in creation order.
+std::vector<Window*> allWindows();
+// The children of a window, in creation (z) order.
+std::vector<Window*> childrenOf(HWND hwnd);
+// The top-level ancestor (the window itself when it has no parent).
+Window* rootOf(Window* w);
+
+// The widget side of a window: a Qt widget subclass that turns its Qt events
+// into messages (see Hosted below) and can hand an event back to its base.
+class HostBase {
+public:
+    virtual ~HostBase() = default;
+    virtual void baseEvent(QEvent* e) = 0;
+    virtual QWidget* self() = 0;
+    HWND hwnd = nullptr;
+};
+
+// Routes a Qt event of a hosted widget through the window's procedure chain.
+// Returns true when the event was consumed as a message.
+bool routeEvent(HostBase* host, QEvent* e);
+
+template <class Base>
+class Hosted : public Base, public HostBase {
+public:
+    using Base::Base;
+    void baseEvent(QEvent* e) override { Base::event(e); }
+    QWidget* self() override { return this; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (routeEvent(this, e))
+            return true;
+        return Base::event(e);
+    }
+};
+
+// Class procedures of the built-in classes.
+LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
+
+// Makes the widget of a built-in control class.
+QWidget* createControlWidget(ClassKind kind, QWidget* parent, Window* w);
+// Applies style-dependent widget settings after a style change.
+void applyControlStyle(Window* w);
+
+// Hands the recorded Qt event of the current message back to the widget's
+// Qt base handler. Returns true when there was such an event.
+bool handBack(Window* w, UINT msg);
+// The recorded event of the message being handled, or nullptr.
+QEvent* currentEvent(Window* w, UINT msg);
+
+// Accessible name and window title follow the window text.
+void textChanged(Window* w);
+
+// Timers and mouse tracking.
+void killAllTimers(Window* w);
+void mouseLeft(Window* w);
+
+// System menu and moving.
+void openSystemMenu(HWND hwnd, QPoint globalPos);
+void startMove(HWND hwnd);
+void destroyMenuOf(Window* w);
+
+// Dialog helpers.
+LRESULT dialogDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void clickButton(HWND button);
+bool isTopLevelDisabled(Window* w);
+
+// Frame flags of a top-level window after a style change.
+void applyFrame(Window* w);
+
+// Runs the modal loop of a dialog until EndDialog; returns its result.
+INT_PTR runModalLoop(HWND dlg);
+
+// ---- hooks for the framework layer ----
+
+// Called for every input message (mouse, keyboard) that comes from a Qt
+// event, before it is dispatched; returning TRUE swallows the message. The
+// framework calls its PreTranslateMessage chain here.
+typedef BOOL (*MessageFilter)(MSG* msg);
+void setMessageFilter(MessageFilter filter);
+BOOL runMessageFilter(MSG* msg);
+
+// Called right after a window's entry exists and before it gets any message
+// (WM_NCCREATE / WM_CREATE): the framework attaches and subclasses a window
+// object that is being created.
+typedef void (*CreateHook)(HWND hwnd);
+void setCreateHook(CreateHook hook);
+
+}  // namespace platform::user
+
+namespace platform::user {
+// Replaces the message box with a function (tests observe and answer
+// message boxes through it); an empty function restores the real box.
+typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
+void setMessageBoxHook(MessageBoxHook hook);
+}  // namespace platform::user

@@ -1,0 +1,254 @@
+// The encode path alone, fed with generated PCM: every MP3 bit rate, every
+// WMA profile, the WAV layouts, silence for holes and the settings the
+// encoders refuse.
+#include "capture_engine.h"
+#include "encoder.h"
+#include "engine_support.h"
+#include "formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+using namespace quorvel::engine;
+using namespace enginetest;
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+
+// Feeds the tone in uneven pieces, as the server's fragments come, some
+// splitting a sample frame.
+void feed(Encoder& encoder, const std::vector<float>& pcm) {
+    auto bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+    size_t total = pcm.size() * sizeof(float), at = 0, step = 3527;
+    while (at < total) {
+        size_t n = std::min(step, total - at);
+        encoder.write(bytes + at, n);
+        at += n;
+        step = step == 3527 ? 1763 : 3527;
+    }
+}
+
+}  // namespace
+
+class Mp3Rates : public ::testing::TestWithParam<int> {};
+
+TEST_P(Mp3Rates, FileHasExactlyTheIndexBitRateAndDuration) {
+    ScratchDir dir;
+    int kbps = kMp3Bitrates[GetParam()];
+    EncodeParams p;
+    p.format = kFormatMp3;
+    p.channels = 2;
+    p.bitRate = kbps * 1000;
+    p.sampleRate = mp3SampleRateFor(kbps);
+    ASSERT_GT(p.sampleRate, 0);
+    const long long frames = p.sampleRate;  // one second
+    std::string path = dir.file("t.mp3");
+    {
+        auto encoder = Encoder::create(p, path);
+        feed(*encoder, tone(440, p.sampleRate, 2, frames));
+        encoder->finish();
+    }
+    Probe info = probe(path);
+    EXPECT_EQ(info.codec, "mp3");
+    EXPECT_EQ(info.sampleRate, p.sampleRate);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.bitRate, kbps * 1000);
+    // The Info header's delay and padding give back exactly what went in.
+    std::vector<float> decoded = decodeMono(path);
+    EXPECT_EQ(static_cast<long long>(decoded.size()), frames);
+    EXPECT_NEAR(toneFrequency(decoded, p.sampleRate), 440.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEighteen, Mp3Rates, ::testing::Range(0, 18));
+
+class WmaProfiles : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(WmaProfiles, FileHasTheProfileSettings) {
+    ScratchDir dir;
+    const WmaProfile& profile = wmaProfileTable()[GetParam()];
+    EncodeParams p;
+    p.format = kFormatWma;
+    p.channels = profile.channels;
+    p.bitRate = profile.bitRate;
+    p.sampleRate = profile.sampleRate;
+    const long long frames = p.sampleRate;
+    std::string path = dir.file("t.wma");
+    {
+        auto encoder = Encoder::create(p, path);
+        feed(*encoder, tone(440, p.sampleRate, p.channels, frames));
+        encoder->finish();
+    }
+    Probe info = probe(path);
+    EXPECT_EQ(info.codec, "wmav2");
+    EXPECT_EQ(info.formatName, "asf");
+    EXPECT_EQ(info.sampleRate, profile.sampleRate);
+    EXPECT_EQ(info.channels, profile.channels);
+    // The encoder rounds the rate to whole bytes per block.
+    EXPECT_NEAR(static_cast<double>(info.bitRate), profile.bitRate, profile.bitRate * 0.01);
+    std::vector<float> decoded = decodeMono(path);
+    // Nothing lost; at most the silence that completes the last block.
+    EXPECT_GE(static_cast<long long>(decoded.size()), frames);
+    EXPECT_LE(static_cast<long long>(decoded.size()), frames + 2048);
+    EXPECT_NEAR(toneFrequency(decoded, p.sampleRate), 440.0, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WmaProfiles, ::testing::Range<size_t>(0, wmaProfileTable().size()));
+
+TEST(WmaProfileList, NamedByRateAndOrderedFromHighToLowQuality) {
+    const auto& table = wmaProfileTable();
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(wmaProfileName(table[0]), "192 kbit/s, 48 kHz, stereo");
+    EXPECT_EQ(wmaProfileName({32000, 22050, 1}), "32 kbit/s, 22.1 kHz, mono");
+    for (size_t i = 1; i < table.size(); ++i) {
+        EXPECT_LE(table[i].bitRate, table[i - 1].bitRate) << i;
+        EXPECT_GE(table[i].bitRate, 24000);
+        EXPECT_LE(table[i].sampleRate, 48000);
+    }
+    CaptureEngine engine;
+    auto names = engine.wmaProfiles();
+    ASSERT_EQ(names.size(), table.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], wmaProfileName(table[i]));
+}
+
+TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
+    struct Case {
+        int channels, bytes, rate;
+    };
+    for (Case c : {Case{1, 1, 8000}, Case{2, 1, 11025}, Case{1, 2, 22050}, Case{2, 2, 44100}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << "ch " << c.bytes << "B " << c.rate << "Hz");
+        ScratchDir dir;
+        EncodeParams p;
+        p.format = kFormatWav;
+        p.channels = c.channels;
+        p.bytesPerSample = c.bytes;
+        p.sampleRate = c.rate;
+        // A recognisable byte pattern with an odd length (for 8-bit mono),
+        // delivered with a hole in the middle.
+        std::string pcm;
+        for (int i = 0; i < 3001 * c.channels * c.bytes; ++i)
+            pcm += static_cast<char>(i * 7 + 1);
+        const size_t hole = static_cast<size_t>(5 * c.channels * c.bytes);
+        std::string path = dir.file("t.wav");
+        {
+            auto encoder = Encoder::create(p, path);
+            EXPECT_EQ(encoder->inputSampleType(), c.bytes == 1 ? 'u' : 's');
+            encoder->write(pcm.data(), 1000);
+            encoder->writeSilence(hole);
+            encoder->write(pcm.data() + 1000, pcm.size() - 1000);
+            encoder->finish();
+        }
+        std::string file = readAll(path);
+        ASSERT_GE(file.size(), 44u);
+        const size_t data = pcm.size() + hole;
+        EXPECT_EQ(le32(file, 4), 36 + data + data % 2);
+        EXPECT_EQ(le32(file, 40), data);
+        EXPECT_EQ(file.size(), 44 + data + data % 2);
+        EXPECT_EQ(file.substr(44, 1000), pcm.substr(0, 1000));
+        EXPECT_EQ(file.substr(44 + 1000, hole), std::string(hole, c.bytes == 1 ? '\x80' : '\0'));
+        EXPECT_EQ(file.substr(44 + 1000 + hole, pcm.size() - 1000), pcm.substr(1000));
+        Probe info = probe(path);
+        EXPECT_EQ(info.codec, c.bytes == 1 ? "pcm_u8" : "pcm_s16le");
+        EXPECT_EQ(info.sampleRate, c.rate);
+        EXPECT_EQ(info.channels, c.channels);
+    }
+}
+
+TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
+    for (int format : {kFormatMp3, kFormatWma}) {
+        SCOPED_TRACE(format);
+        ScratchDir dir;
+        EncodeParams p;
+        p.format = format;
+        p.channels = 2;
+        p.sampleRate = 44100;
+        p.bitRate = 128000;
+        std::string path = dir.file("t");
+        const long long toneFrames = 22050, holeFrames = 22050;
+        {
+            auto encoder = Encoder::create(p, path);
+            feed(*encoder, tone(440, 44100, 2, toneFrames));
+            encoder->writeSilence(static_cast<size_t>(holeFrames) * 2 * sizeof(float));
+            feed(*encoder, tone(440, 44100, 2, toneFrames));
+            EXPECT_EQ(encoder->samplesWritten(), 2 * toneFrames + holeFrames);
+            encoder->finish();
+        }
+        std::vector<float> decoded = decodeMono(path);
+        ASSERT_GE(static_cast<long long>(decoded.size()), 2 * toneFrames + holeFrames);
+        if (format == kFormatMp3) {
+            EXPECT_EQ(static_cast<long long>(decoded.size()), 2 * toneFrames + holeFrames);
+        }
+        // The middle of the hole is quiet, the middle of each tone is not.
+        auto level = [&](long long from) {
+            float peak = 0;
+            for (long long i = from; i < from + 2000; ++i)
+                peak = std::max(peak, std::abs(decoded[static_cast<size_t>(i)]));
+            return peak;
+        };
+        EXPECT_GT(level(toneFrames / 2), 0.3f);
+        EXPECT_LT(level(toneFrames + holeFrames / 2), 0.01f);
+        EXPECT_GT(level(toneFrames + holeFrames + toneFrames / 2), 0.3f);
+    }
+}
+
+TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile) {
+    struct Case {
+        int format, channels, rate, bitRate;
+        const char* expect;
+    };
+    for (Case c : {Case{kFormatWma, 2, 44100, 8000, "WMA encoder refuses 8 kbit/s"},
+                   Case{kFormatWma, 2, 96000, 128000, "WMA encoder refuses"},
+                   Case{kFormatMp3, 2, 44100, 144000, "MP3 encoder refuses 144 kbit/s at 44100 Hz"},
+                   Case{kFormatMp3, 3, 44100, 128000, "MP3 encoder refuses"}}) {
+        SCOPED_TRACE(c.expect);
+        ScratchDir dir;
+        EncodeParams p;
+        p.format = c.format;
+        p.channels = c.channels;
+        p.sampleRate = c.rate;
+        p.bitRate = c.bitRate;
+        std::string path = dir.file("refused");
+        try {
+            Encoder::create(p, path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(exists(path));
+    }
+}
+
+TEST(Encoders, UnwritablePathNamesThePathAndTheReason) {
+    for (int format : {kFormatWav, kFormatWma, kFormatMp3}) {
+        EncodeParams p;
+        p.format = format;
+        p.bitRate = 128000;
+        try {
+            Encoder::create(p, "/nonexistent-dir/rec.out");
+            ADD_FAILURE() << "no error for format " << format;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(),
+                         "Cannot create the file \"/nonexistent-dir/rec.out\": No such file or directory.");
+        }
+    }
+}

@@ -1,0 +1,249 @@
+#include "engine_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace enginetest {
+
+std::string run(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        if (status)
+            *status = -1;
+        return out;
+    }
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int st = pclose(p);
+    if (status)
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string quote(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+ScratchDir::ScratchDir() {
+    char tmpl[] = "/tmp/quorvel-engine-XXXXXX";
+    path_ = mkdtemp(tmpl);
+}
+
+ScratchDir::~ScratchDir() { run("rm -rf " + quote(path_)); }
+
+Probe probe(const std::string& path) {
+    Probe p;
+    std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
+                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name "
+                          "-of default=noprint_wrappers=1 " +
+                          quote(path));
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "codec_name")
+            p.codec = value;
+        else if (key == "sample_rate")
+            p.sampleRate = std::atoi(value.c_str());
+        else if (key == "channels")
+            p.channels = std::atoi(value.c_str());
+        else if (key == "bit_rate")
+            p.bitRate = std::atoll(value.c_str());
+        else if (key == "format_name")
+            p.formatName = value;
+    }
+    return p;
+}
+
+std::vector<float> decodeMono(const std::string& path) {
+    std::string raw = run("ffmpeg -v error -i " + quote(path) + " -f f32le -ac 1 -");
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+long long decodedFrames(const std::string& path) {
+    return static_cast<long long>(decodeMono(path).size());
+}
+
+double toneFrequency(const std::vector<float>& samples, int rate) {
+    // Skip the encoders' start-up; count rising crossings over the rest.
+    size_t begin = samples.size() / 10, end = samples.size() - samples.size() / 10;
+    long first = -1, last = -1, crossings = 0;
+    for (size_t i = begin + 1; i < end; ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = static_cast<long>(i);
+            else
+                ++crossings;
+            last = static_cast<long>(i);
+        }
+    }
+    if (crossings < 2)
+        return 0;
+    return crossings * static_cast<double>(rate) / static_cast<double>(last - first);
+}
+
+std::vector<float> tone(double hertz, int rate, int channels, long long frames) {
+    std::vector<float> out(static_cast<size_t>(frames * channels));
+    for (long long i = 0; i < frames; ++i) {
+        float v = 0.5f * static_cast<float>(std::sin(2 * M_PI * hertz * static_cast<double>(i) / rate));
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(i * channels + c)] = v;
+    }
+    return out;
+}
+
+ServerSources serverSources() {
+    ServerSources s;
+    s.defaultName = run("pactl get-default-source");
+    while (!s.defaultName.empty() && std::isspace(static_cast<unsigned char>(s.defaultName.back())))
+        s.defaultName.pop_back();
+    std::istringstream in(run("LC_ALL=C pactl list sources"));
+    std::string line;
+    while (std::getline(in, line)) {
+        auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        line = line.substr(start);
+        if (line.rfind("Name: ", 0) == 0)
+            s.names.push_back(line.substr(6));
+        else if (line.rfind("Description: ", 0) == 0)
+            s.descriptions.push_back(line.substr(13));
+    }
+    return s;
+}
+
+bool serverReachable() {
+    int status = 0;
+    run("pactl info >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+PipeSource::PipeSource(const std::string& tag) {
+    name_ = "quorvel_pipe_" + tag + "_" + std::to_string(getpid());
+    description_ = "Pipe_" + tag + "_" + std::to_string(getpid());
+    fifo_ = "/tmp/" + name_ + ".fifo";
+    module_ = run("pactl load-module module-pipe-source source_name=" + name_ + " file=" + fifo_ +
+                  " format=s16le rate=44100 channels=1 source_properties=device.description=" + description_);
+    while (!module_.empty() && std::isspace(static_cast<unsigned char>(module_.back())))
+        module_.pop_back();
+}
+
+PipeSource::~PipeSource() {
+    stopFeeding();
+    unload();
+}
+
+void PipeSource::feedTone() {
+    feed({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:samples_per_frame=441", "-t", "600"});
+}
+
+void PipeSource::feedRaw(const std::string& rawFile) {
+    feed({"-f", "s16le", "-ar", "44100", "-ac", "1", "-i", rawFile});
+}
+
+void PipeSource::feed(const std::vector<std::string>& input) {
+    stopFeeding();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    reader_ = fork();
+    if (reader_ == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execlp("parec", "parec", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+               "-d", name_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    readerOut_ = fds[0];
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-re"};
+    args.insert(args.end(), input.begin(), input.end());
+    for (const char* a : {"-flush_packets", "1", "-f", "s16le", "-ac", "1", "-"})
+        args.push_back(a);
+    feeder_ = fork();
+    if (feeder_ == 0) {
+        int fd = open(fifo_.c_str(), O_WRONLY);
+        if (fd < 0)
+            _exit(127);
+        dup2(fd, 1);
+        close(fd);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
+    // Wait until the data flow (a tenth of a second has come through the
+    // reader), then keep the reader drained.
+    size_t got = 0;
+    char buf[4096];
+    while (got < 8820) {
+        ssize_t n = read(readerOut_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    int fd = readerOut_;
+    drain_ = std::thread([fd] {
+        char sink[4096];
+        while (read(fd, sink, sizeof sink) > 0) {
+        }
+    });
+}
+
+void PipeSource::stopFeeding() {
+    for (pid_t* pid : {&feeder_, &reader_}) {
+        if (*pid > 0) {
+            kill(*pid, SIGTERM);
+            waitpid(*pid, nullptr, 0);
+            *pid = -1;
+        }
+    }
+    if (drain_.joinable())
+        drain_.join();
+    if (readerOut_ >= 0) {
+        close(readerOut_);
+        readerOut_ = -1;
+    }
+}
+
+void PipeSource::unload() {
+    if (!module_.empty()) {
+        run("pactl unload-module " + module_ + " 2>/dev/null");
+        module_.clear();
+        unlink(fifo_.c_str());
+    }
+}
+
+int indexOf(const std::vector<std::string>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace enginetest

@@ -1,0 +1,91 @@
+// Helpers for the engine tests: a scratch folder, the sound server's own view
+// (pactl), decoding written files with ffprobe/ffmpeg, the tone's frequency,
+// and a private pipe source fed in real time by ffmpeg.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace enginetest {
+
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string run(const std::string& command, int* status = nullptr);
+std::string quote(const std::string& text);
+
+// A fresh folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Probe {
+    std::string codec;
+    int sampleRate = 0;
+    int channels = 0;
+    long long bitRate = 0;
+    std::string formatName;
+};
+Probe probe(const std::string& path);
+
+// The whole file decoded to mono float at its own rate.
+std::vector<float> decodeMono(const std::string& path);
+// Decoded frames (per channel), counted.
+long long decodedFrames(const std::string& path);
+// Frequency of a tone by its rising zero crossings.
+double toneFrequency(const std::vector<float>& samples, int rate);
+
+// A tone, interleaved float in [-0.5, 0.5], the same in every channel.
+std::vector<float> tone(double hertz, int rate, int channels, long long frames);
+
+// The descriptions of the server's sources and the default's, by pactl.
+struct ServerSources {
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+    std::string defaultName;
+};
+ServerSources serverSources();
+
+// Fails the current test with a clear message when no server is reachable.
+bool serverReachable();
+
+// A source of its own (module-pipe-source), mono s16 at 44100 Hz, that a
+// background ffmpeg feeds in real time. Unloaded when destroyed.
+//
+// The pipe source reads its fifo only while some stream records from it;
+// otherwise the fifo fills, ffmpeg blocks and afterwards catches up in a
+// burst. A reader of its own (parec) therefore stays connected while it is
+// fed, so any recording gets the data at their real pace.
+class PipeSource {
+public:
+    explicit PipeSource(const std::string& tag);
+    ~PipeSource();
+    // Feeds a 440 Hz tone, or the raw s16le mono file, in 10 to 25 ms
+    // packets at real-time pace (ffmpeg -re).
+    void feedTone();
+    void feedRaw(const std::string& rawFile);
+    void stopFeeding();
+    // Removes the source from the server while it may be in use.
+    void unload();
+    const std::string& description() const { return description_; }
+
+private:
+    void feed(const std::vector<std::string>& input);
+    std::string name_, description_, fifo_, module_;
+    pid_t feeder_ = -1;
+    pid_t reader_ = -1;
+    int readerOut_ = -1;
+    std::thread drain_;
+};
+
+// The index of a device in the engine's list by its description, or -1.
+int indexOf(const std::vector<std::string>& list, const std::string& name);
+
+}  // namespace enginetest

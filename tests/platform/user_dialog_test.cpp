@@ -1,0 +1,313 @@
+// Dialogs of the window manager: templates and dialog units, failing
+// creation, modal loops, the dialog keyboard interface, caption removal and
+// the system menu.
+#include "user_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+using namespace usertest;
+
+namespace {
+
+const DLGITEM_DATA kItems[] = {
+    {WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 70, 50, 14, IDOK, "BUTTON", "OK"},
+    {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 70, 70, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
+    {WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 10, 10, 60, 10, 101, "BUTTON", "One"},
+    {WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 10, 22, 60, 10, 102, "BUTTON", "Two"},
+    {WS_VISIBLE | BS_GROUPBOX, 0, 5, 2, 90, 45, 103, "BUTTON", "Group"},
+    {WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 10, 34, 60, 10, 104, "BUTTON", "Three"},
+    {WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 100, 10, 60, 8, 105, "STATIC", "Label"},
+    {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 100, 22, 60, 80, 106, "COMBOBOX", ""},
+};
+
+const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                    0,
+                                    7,
+                                    9,
+                                    180,
+                                    100,
+                                    "Test dialog",
+                                    9,
+                                    FW_NORMAL,
+                                    FALSE,
+                                    DEFAULT_CHARSET,
+                                    "Times New Roman",
+                                    kItems,
+                                    int(sizeof(kItems) / sizeof(kItems[0])),
+                                    TRUE};
+
+// A dialog procedure that records commands and ends the dialog on IDOK and
+// IDCANCEL.
+std::vector<WPARAM> g_commands;
+INT_PTR CALLBACK recordingDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg == WM_COMMAND) {
+        g_commands.push_back(wParam);
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            EndDialog(dlg, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class UserDialog : public ::testing::Test {
+protected:
+    void SetUp() override { g_commands.clear(); }
+    void TearDown() override
+    {
+        if (IsWindow(dlg))
+            DestroyWindow(dlg);
+        pump();
+    }
+    HWND make(const DLGTEMPLATE_DATA* tpl = &kTemplate)
+    {
+        dlg = CreateDialogIndirectParam(NULL, tpl, NULL, recordingDlgProc, 0);
+        return dlg;
+    }
+    void key(HWND target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(platform::widgetOf(target), k, mods);
+    }
+    HWND dlg = nullptr;
+};
+
+TEST_F(UserDialog, DialogUnitsFollowTheTemplateFont)
+{
+    ASSERT_TRUE(make());
+    LOGFONT lf{};
+    lf.lfHeight = -MulDiv(9, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    strcpy(lf.lfFaceName, "Times New Roman");
+    HFONT f = CreateFontIndirect(&lf);
+    SIZE bu = platform::baseUnitsOf(f);
+    DeleteObject(f);
+    ASSERT_GT(bu.cx, 0);
+    ASSERT_GT(bu.cy, 0);
+    RECT rc;
+    GetClientRect(dlg, &rc);
+    EXPECT_EQ(rc.right, MulDiv(180, bu.cx, 4));
+    EXPECT_EQ(rc.bottom, MulDiv(100, bu.cy, 8));
+    HWND ok = GetDlgItem(dlg, IDOK);
+    QRect g = childRect(ok);
+    EXPECT_EQ(g.x(), MulDiv(10, bu.cx, 4));
+    EXPECT_EQ(g.y(), MulDiv(70, bu.cy, 8));
+    EXPECT_EQ(g.width(), MulDiv(50, bu.cx, 4));
+    EXPECT_EQ(g.height(), MulDiv(14, bu.cy, 8));
+    RECT du{0, 0, 4, 8};
+    MapDialogRect(dlg, &du);
+    EXPECT_EQ(du.right, bu.cx);
+    EXPECT_EQ(du.bottom, bu.cy);
+    // Every control gets the dialog's font.
+    HFONT dlgFont = (HFONT)SendMessage(dlg, WM_GETFONT, 0, 0);
+    ASSERT_NE(dlgFont, nullptr);
+    for (int id : {IDOK, 101, 105, 106})
+        EXPECT_EQ((HFONT)SendMessage(GetDlgItem(dlg, id), WM_GETFONT, 0, 0), dlgFont) << id;
+}
+
+TEST_F(UserDialog, UnknownClassFailsCreationWithOneLine)
+{
+    const DLGITEM_DATA items[] = {
+        {WS_VISIBLE, 0, 1, 1, 10, 10, 1, "BUTTON", "fine"},
+        {WS_VISIBLE, 0, 1, 1, 10, 10, 2, "NoSuchClass", ""},
+    };
+    DLGTEMPLATE_DATA tpl = kTemplate;
+    tpl.items = items;
+    tpl.itemCount = 2;
+    size_t before = platform::user::allWindows().size();
+    testing::internal::CaptureStderr();
+    INT_PTR r = DialogBoxIndirectParam(NULL, &tpl, NULL, recordingDlgProc, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_NE(err.find("NoSuchClass"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(platform::user::allWindows().size(), before);
+}
+
+TEST_F(UserDialog, ModalLoopKeepsOtherTimersAndPostsRunning)
+{
+    HWND owner = CreateWindowEx(0, recordingClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL,
+                                NULL, NULL);
+    log().clear();
+    SetTimer(owner, 1, 10, NULL);
+    PostMessage(owner, WM_USER + 5, 0, 0);
+    bool ownerDisabledInside = false;
+    int ticksInside = 0;
+    QTimer::singleShot(300, [&] {
+        ownerDisabledInside = !IsWindowEnabled(owner);
+        ticksInside = int(messagesOf(owner, {WM_TIMER}).size());
+        for (platform::user::Window* w : platform::user::allWindows())
+            if (w->isDialog)
+                EndDialog(w->hwnd, 42);
+    });
+    INT_PTR r = DialogBoxIndirectParam(NULL, &kTemplate, owner, recordingDlgProc, 0);
+    EXPECT_EQ(r, 42);
+    EXPECT_TRUE(ownerDisabledInside);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_GE(ticksInside, 15);
+    EXPECT_EQ(messagesOf(owner, {WM_USER + 5}).size(), 1u);
+    DestroyWindow(owner);
+}
+
+TEST_F(UserDialog, TabMovesAmongTabStopsBothWays)
+{
+    ASSERT_TRUE(make());
+    HWND ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL), combo = GetDlgItem(dlg, 106);
+    ShowWindow(dlg, SW_SHOW);
+    pump();
+    EXPECT_EQ(GetFocus(), ok);  // WM_INITDIALOG returned TRUE
+    key(ok, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), cancel);
+    key(cancel, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), combo);
+    key(combo, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), ok);  // wraps around
+    key(ok, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), combo);
+}
+
+TEST_F(UserDialog, ArrowsMoveAndCheckWithinTheRadioGroup)
+{
+    ASSERT_TRUE(make());
+    HWND one = GetDlgItem(dlg, 101), two = GetDlgItem(dlg, 102), three = GetDlgItem(dlg, 104);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(one);
+    pump();
+    key(one, Qt::Key_Down);
+    EXPECT_EQ(GetFocus(), two);
+    EXPECT_EQ(SendMessage(two, BM_GETCHECK, 0, 0), BST_CHECKED);
+    key(two, Qt::Key_Down);  // the group box is skipped
+    EXPECT_EQ(GetFocus(), three);
+    EXPECT_EQ(SendMessage(two, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    key(three, Qt::Key_Down);  // wraps inside the group, never to the label
+    EXPECT_EQ(GetFocus(), one);
+    key(one, Qt::Key_Up);
+    EXPECT_EQ(GetFocus(), three);
+    EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), MAKEWPARAM(104, BN_CLICKED)), 2);
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    int focusId;
+    WPARAM expected;
+};
+
+class UserDialogKeys : public UserDialog, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(UserDialogKeys, EscapeAndEnterSendTheirCommands)
+{
+    const KeyCase& c = GetParam();
+    ASSERT_TRUE(make());
+    ShowWindow(dlg, SW_SHOW);
+    HWND focus = GetDlgItem(dlg, c.focusId);
+    SetFocus(focus);
+    pump();
+    key(focus, c.key);
+    ASSERT_FALSE(g_commands.empty()) << c.name;
+    EXPECT_EQ(g_commands.back(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UserDialogKeys,
+    ::testing::Values(KeyCase{"Esc", Qt::Key_Escape, 101, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+                      KeyCase{"Enter on a radio: default button", Qt::Key_Return, 101, MAKEWPARAM(IDOK, BN_CLICKED)},
+                      KeyCase{"Enter on a push button: that button", Qt::Key_Return, IDCANCEL,
+                              MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+
+TEST_F(UserDialog, EnterWithoutDefaultButtonSendsIdOk)
+{
+    const DLGITEM_DATA items[] = {{WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 1, 1, 40, 10, 7, "BUTTON", "r"}};
+    DLGTEMPLATE_DATA tpl = kTemplate;
+    tpl.items = items;
+    tpl.itemCount = 1;
+    ASSERT_TRUE(make(&tpl));
+    HWND r = GetDlgItem(dlg, 7);
+    key(r, Qt::Key_Return);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(LOWORD(g_commands[0]), IDOK);
+}
+
+TEST_F(UserDialog, CaptionRemovalKeepsTheOuterRectangle)
+{
+    ASSERT_TRUE(make());
+    ShowWindow(dlg, SW_SHOW);
+    pump(20);
+    RECT before, clientBefore, after, clientAfter;
+    GetWindowRect(dlg, &before);
+    GetClientRect(dlg, &clientBefore);
+    SetWindowLong(dlg, GWL_STYLE, GetWindowLong(dlg, GWL_STYLE) & ~WS_CAPTION);
+    SetWindowPos(dlg, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    pump(20);
+    GetWindowRect(dlg, &after);
+    GetClientRect(dlg, &clientAfter);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_GE(clientAfter.bottom, clientBefore.bottom);
+    EXPECT_TRUE(platform::widgetOf(dlg)->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(IsWindowVisible(dlg));
+}
+
+TEST_F(UserDialog, SystemMenuItemsSendSystemCommands)
+{
+    ASSERT_TRUE(make());
+    HMENU menu = GetSystemMenu(dlg, FALSE);
+    ASSERT_NE(menu, nullptr);
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_MINIMIZE, 0, SC_CLOSE}));
+    AppendMenu(menu, MF_SEPARATOR, 0, NULL);
+    AppendMenu(menu, MF_STRING, 0x10, "&About");
+    EXPECT_EQ(GetSystemMenu(dlg, FALSE), menu);
+    EXPECT_EQ(GetMenuItemCount(menu), 7);
+
+    // Open it with Alt+Space and pick the added item.
+    ShowWindow(dlg, SW_SHOW);
+    pump();
+    static UINT seen;
+    seen = 0;
+    static WNDPROC old;
+    old = (WNDPROC)SetWindowLongPtr(dlg, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_SYSCOMMAND && w != SC_KEYMENU)
+            seen = UINT(w);
+        return CallWindowProc(old, h, m, w, l);
+    });
+    bool sawPopup = false;
+    QTimer::singleShot(100, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        sawPopup = true;
+        for (QAction* a : popup->actions())
+            if (a->text() == "&About")
+                popup->setActiveAction(a);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    key(GetDlgItem(dlg, IDOK), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(sawPopup);
+    EXPECT_EQ(seen, 0x10u);
+
+    // The Close item ends up as IDCANCEL for a dialog.
+    g_commands.clear();
+    SendMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(LOWORD(g_commands[0]), IDCANCEL);
+}
+
+TEST_F(UserDialog, MinimizeAndRestore)
+{
+    ASSERT_TRUE(make());
+    ShowWindow(dlg, SW_SHOW);
+    ShowWindow(dlg, SW_SHOWMINIMIZED);
+    EXPECT_TRUE(IsIconic(dlg));
+    ShowWindow(dlg, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(dlg));
+}
+
+}  // namespace

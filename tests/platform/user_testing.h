@@ -1,0 +1,123 @@
+// Helpers of the window-manager and framework tests: a window class that
+// records its messages, event pumping and pixel reads.
+#pragma once
+
+#include "afxwin.h"
+#include "user_internal.h"
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace usertest {
+
+struct Logged {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Every message that reaches a window of the "UserTestWnd" class, in order.
+inline std::vector<Logged>& log()
+{
+    static std::vector<Logged> l;
+    return l;
+}
+
+// An optional handler that runs before default processing; returning true
+// means the message was handled with *result.
+inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)>& handler()
+{
+    static std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> h;
+    return h;
+}
+
+inline LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    log().push_back({hwnd, msg, wParam, lParam});
+    LRESULT r = 0;
+    if (handler() && handler()(hwnd, msg, wParam, lParam, &r))
+        return r;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+inline const char* recordingClass(HBRUSH background = nullptr)
+{
+    static bool done = false;
+    if (!done) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = recordingProc;
+        wc.lpszClassName = "UserTestWnd";
+        wc.hbrBackground = background;
+        RegisterClass(&wc);
+        done = true;
+    }
+    return "UserTestWnd";
+}
+
+inline std::vector<UINT> messagesOf(HWND hwnd, std::initializer_list<UINT> only)
+{
+    std::vector<UINT> r;
+    for (const Logged& l : log())
+        if (l.hwnd == hwnd)
+            for (UINT m : only)
+                if (m == l.msg)
+                    r.push_back(m);
+    return r;
+}
+
+inline void pump(int ms = 0)
+{
+    QTest::qWait(ms);
+}
+
+// The rendered pixels of a top-level window.
+inline QImage grab(HWND hwnd)
+{
+    QWidget* w = platform::widgetOf(hwnd);
+    return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+inline QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The number of pixels of a colour inside a rectangle of an image.
+inline int countColor(const QImage& img, QRect r, QRgb color)
+{
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF))
+                ++n;
+    return n;
+}
+
+// The number of pixels close to a colour (anti-aliased text has few exact
+// ones).
+inline int countNear(const QImage& img, QRect r, QRgb color, int tolerance = 60)
+{
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(color)) + std::abs(qGreen(p) - qGreen(color)) +
+                    std::abs(qBlue(p) - qBlue(color)) <=
+                tolerance)
+                ++n;
+        }
+    return n;
+}
+
+inline QRect childRect(HWND child)
+{
+    QWidget* w = platform::widgetOf(child);
+    return w ? w->geometry() : QRect();
+}
+
+}  // namespace usertest

@@ -1,0 +1,423 @@
+// The window manager's windows: message order, destruction, subclassing and
+// default processing, posting, controls driven by messages, colours and
+// owner drawing in rendered pixels, timers.
+#include "user_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QElapsedTimer>
+
+using namespace usertest;
+
+namespace {
+
+class UserWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log().clear();
+        handler() = nullptr;
+    }
+    void TearDown() override
+    {
+        for (HWND h : created)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        handler() = nullptr;
+        pump();
+    }
+    HWND top(int w = 200, int h = 120, DWORD style = WS_POPUP)
+    {
+        HWND hwnd = CreateWindowEx(0, recordingClass(), "top", style, 10, 10, w, h, NULL, NULL, NULL, NULL);
+        created.push_back(hwnd);
+        return hwnd;
+    }
+    HWND child(HWND parent, const char* cls, const char* text, DWORD style, int id, RECT r = {10, 10, 110, 40})
+    {
+        return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, parent, (HMENU)(intptr_t)id, NULL, NULL);
+    }
+    std::vector<HWND> created;
+};
+
+TEST_F(UserWindow, CreationAndDestructionSendMessagesInOrder)
+{
+    HWND parent = top();
+    HWND kid = CreateWindowEx(0, recordingClass(), "kid", WS_CHILD, 0, 0, 10, 10, parent, (HMENU)7, NULL, NULL);
+    ASSERT_TRUE(IsWindow(kid));
+    EXPECT_EQ(messagesOf(kid, {WM_NCCREATE, WM_CREATE}), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+
+    log().clear();
+    EXPECT_TRUE(DestroyWindow(parent));
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const Logged& l : log())
+        if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY)
+            order.push_back({l.hwnd, l.msg});
+    // The parent hears of its end first; the child's record goes first.
+    std::vector<std::pair<HWND, UINT>> expected{
+        {parent, WM_DESTROY}, {kid, WM_DESTROY}, {kid, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(kid));
+}
+
+TEST_F(UserWindow, DestroyedHandlesAreInertEverywhere)
+{
+    HWND hwnd = top();
+    DestroyWindow(hwnd);
+    log().clear();
+    RECT r{1, 2, 3, 4};
+    char buf[8] = "x";
+    EXPECT_EQ(SendMessage(hwnd, WM_SETTEXT, 0, (LPARAM) "a"), 0);
+    EXPECT_FALSE(PostMessage(hwnd, WM_USER, 0, 0));
+    EXPECT_EQ(GetWindowText(hwnd, buf, sizeof(buf)), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(GetClientRect(hwnd, &r));
+    EXPECT_FALSE(DestroyWindow(hwnd));
+    EXPECT_EQ(SetTimer(hwnd, 1, 10, NULL), 0u);
+    EXPECT_EQ(GetDlgItem(hwnd, 1), nullptr);
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));
+    EXPECT_EQ(platform::widgetOf(hwnd), nullptr);
+    pump(20);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(UserWindow, PostedMessagesArriveInOrderAndSkipDeadWindows)
+{
+    HWND a = top();
+    HWND b = top();
+    PostMessage(a, WM_USER + 1, 1, 0);
+    PostMessage(b, WM_USER + 2, 2, 0);
+    PostMessage(a, WM_USER + 3, 3, 0);
+    DestroyWindow(b);
+    log().clear();
+    pump(10);
+    std::vector<UINT> got;
+    for (const Logged& l : log())
+        if (l.msg > WM_USER)
+            got.push_back(l.msg);
+    EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 3}));
+}
+
+// A procedure installed over the recording one: it changes one message and
+// leaves the others to the old procedure.
+WNDPROC g_old = nullptr;
+LRESULT CALLBACK upperCaseText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTEXT && lParam) {
+        std::string s = (const char*)lParam;
+        for (char& c : s)
+            c = char(toupper(c));
+        return CallWindowProc(g_old, hwnd, msg, wParam, (LPARAM)s.c_str());
+    }
+    return CallWindowProc(g_old, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(UserWindow, SubclassingChainsToTheOldProcedure)
+{
+    HWND hwnd = top();
+    HWND btn = child(hwnd, "BUTTON", "Go", BS_PUSHBUTTON, 5);
+    g_old = (WNDPROC)SetWindowLongPtr(btn, GWLP_WNDPROC, (LONG_PTR)upperCaseText);
+    ASSERT_NE(g_old, nullptr);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtr(btn, GWLP_WNDPROC), &upperCaseText);
+    SetWindowText(btn, "start now");
+    char buf[32];
+    EXPECT_EQ(GetWindowText(btn, buf, sizeof(buf)), 9);
+    EXPECT_STREQ(buf, "START NOW");
+    EXPECT_EQ(GetWindowTextLength(btn), 9);
+    // The control's accessible name follows its text.
+    EXPECT_EQ(platform::widgetOf(btn)->accessibleName(), QString("START NOW"));
+    // A short buffer gets a cut, terminated text.
+    EXPECT_EQ(GetWindowText(btn, buf, 4), 3);
+    EXPECT_STREQ(buf, "STA");
+}
+
+TEST_F(UserWindow, PropertiesStylesAndIds)
+{
+    HWND hwnd = top();
+    HWND s = child(hwnd, "STATIC", "x", SS_LEFT, 42);
+    EXPECT_TRUE(SetProp(s, "Mark", (HANDLE)1));
+    EXPECT_EQ(GetProp(s, "Mark"), (HANDLE)1);
+    EXPECT_EQ(RemoveProp(s, "Mark"), (HANDLE)1);
+    EXPECT_EQ(GetProp(s, "Mark"), nullptr);
+    EXPECT_EQ(GetDlgItem(hwnd, 42), s);
+    EXPECT_EQ(GetDlgCtrlID(s), 42);
+    EXPECT_EQ(GetParent(s), hwnd);
+    SetWindowLong(s, GWL_STYLE, GetWindowLong(s, GWL_STYLE) | SS_NOTIFY);
+    EXPECT_TRUE(GetWindowLong(s, GWL_STYLE) & SS_NOTIFY);
+    EXPECT_TRUE(GetWindowLong(s, GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(UserWindow, EnableAndShowReportThePreviousState)
+{
+    HWND hwnd = top();
+    HWND b = child(hwnd, "BUTTON", "b", BS_PUSHBUTTON, 1);
+    log().clear();
+    EXPECT_FALSE(EnableWindow(b, FALSE));  // was enabled
+    EXPECT_FALSE(IsWindowEnabled(b));
+    EXPECT_TRUE(EnableWindow(b, TRUE));  // was disabled
+    EXPECT_TRUE(IsWindowEnabled(b));
+    EXPECT_FALSE(IsWindowVisible(b));  // the parent is hidden
+    ShowWindow(hwnd, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(b));
+    EXPECT_TRUE(ShowWindow(b, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(b));
+}
+
+TEST_F(UserWindow, ComboBoxListMessages)
+{
+    HWND hwnd = top();
+    HWND cb = child(hwnd, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 9, {5, 5, 105, 200});
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    const char* items[] = {"zeta", "alpha", "alpha", ""};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)items[i]), i);
+    // No CBS_SORT: order kept, and still nothing selected.
+    EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    char buf[16];
+    EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 0, (LPARAM)buf), 4);
+    EXPECT_STREQ(buf, "zeta");
+    EXPECT_EQ(SendMessage(cb, CB_GETLBTEXTLEN, 3, 0), 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETLBTEXT, 4, (LPARAM)buf), CB_ERR);
+    EXPECT_EQ(SendMessage(cb, CB_GETLBTEXTLEN, -1, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 9, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    SendMessage(cb, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+
+    HWND sorted = child(hwnd, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_SORT, 10);
+    SendMessage(sorted, CB_ADDSTRING, 0, (LPARAM) "b");
+    EXPECT_EQ(SendMessage(sorted, CB_ADDSTRING, 0, (LPARAM) "A"), 0);
+}
+
+TEST_F(UserWindow, RadioButtonClickChecksItAndUnchecksItsGroup)
+{
+    HWND hwnd = top();
+    HWND r1 = child(hwnd, "BUTTON", "one", BS_AUTORADIOBUTTON | WS_GROUP, 1);
+    HWND r2 = child(hwnd, "BUTTON", "two", BS_AUTORADIOBUTTON, 2);
+    HWND frame = child(hwnd, "BUTTON", "frame", BS_GROUPBOX, 3);
+    HWND r3 = child(hwnd, "BUTTON", "three", BS_AUTORADIOBUTTON, 4);
+    HWND other = child(hwnd, "BUTTON", "other", BS_AUTORADIOBUTTON | WS_GROUP, 5);
+    SendMessage(r1, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+    log().clear();
+    SendMessage(r3, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED);  // another group
+    ASSERT_EQ(messagesOf(hwnd, {WM_COMMAND}).size(), 1u);
+    bool found = false;
+    for (const Logged& l : log())
+        if (l.msg == WM_COMMAND) {
+            EXPECT_EQ(l.wParam, MAKEWPARAM(4, BN_CLICKED));
+            EXPECT_EQ((HWND)l.lParam, r3);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    (void)frame;
+}
+
+TEST_F(UserWindow, MouseClickOnButtonNotifiesParent)
+{
+    HWND hwnd = top();
+    HWND b = child(hwnd, "BUTTON", "b", BS_PUSHBUTTON, 77);
+    ShowWindow(hwnd, SW_SHOW);
+    pump();
+    log().clear();
+    QTest::mouseClick(platform::widgetOf(b), Qt::LeftButton, {}, QPoint(5, 5));
+    int clicks = 0;
+    for (const Logged& l : log())
+        if (l.hwnd == hwnd && l.msg == WM_COMMAND && l.wParam == MAKEWPARAM(77, BN_CLICKED))
+            ++clicks;
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UserWindow, SubclassThatSwallowsMouseDownStopsTheClick)
+{
+    HWND hwnd = top();
+    HWND b = child(hwnd, "BUTTON", "b", BS_PUSHBUTTON, 78);
+    static WNDPROC old;
+    old = (WNDPROC)SetWindowLongPtr(b, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_LBUTTONDOWN)
+            return 0;  // no default processing: Qt never sees the press
+        return CallWindowProc(old, h, m, w, l);
+    });
+    ShowWindow(hwnd, SW_SHOW);
+    pump();
+    log().clear();
+    QTest::mouseClick(platform::widgetOf(b), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(messagesOf(hwnd, {WM_COMMAND}).empty());
+}
+
+// ---- colours and owner drawing, checked in rendered pixels ----
+
+const COLORREF kParentColor = RGB(200, 0, 0);
+const COLORREF kBrushColor = RGB(0, 160, 0);
+const COLORREF kTextColor = RGB(0, 0, 250);
+
+struct ColourCase {
+    const char* name;
+    bool solidBrush;
+    COLORREF expectInside;
+};
+
+class UserColours : public UserWindow, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(UserColours, StaticTakesTheParentsBrushAndTextColour)
+{
+    const ColourCase& c = GetParam();
+    static HBRUSH parentBrush = CreateSolidBrush(kParentColor);
+    static HBRUSH solid = CreateSolidBrush(kBrushColor);
+    HWND hwnd = top(200, 100);
+    HWND st = child(hwnd, "STATIC", "WWWWWW", SS_LEFT, 11, {20, 20, 180, 70});
+    bool solidBrush = c.solidBrush;
+    handler() = [st, solidBrush](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, parentBrush);
+            EndPaint(h, &ps);
+            return true;
+        }
+        if (msg == WM_CTLCOLORSTATIC && (HWND)l == st) {
+            SetTextColor((HDC)w, kTextColor);
+            SetBkMode((HDC)w, TRANSPARENT);
+            *r = (LRESULT)(solidBrush ? solid : (HBRUSH)GetStockObject(NULL_BRUSH));
+            return true;
+        }
+        return false;
+    };
+    QImage img = grab(hwnd);
+    QRect r = childRect(st);
+    ASSERT_FALSE(img.isNull());
+    // The bottom band of the label has no text: pure background.
+    QRect band(r.left() + 2, r.bottom() - 6, r.width() - 4, 4);
+    EXPECT_EQ(countColor(img, band, rgbOf(c.expectInside)), band.width() * band.height()) << c.name;
+    // The text is drawn in the DC's text colour.
+    EXPECT_GT(countColor(img, r, rgbOf(kTextColor)), 10) << c.name;
+    // Outside the label the parent's own paint shows.
+    EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, rgbOf(kParentColor) & 0xFFFFFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, UserColours,
+                         ::testing::Values(ColourCase{"solid brush fills", true, kBrushColor},
+                                           ColourCase{"null brush leaves the parent", false, kParentColor}));
+
+TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
+{
+    HWND hwnd = top(160, 80);
+    HWND b = child(hwnd, "BUTTON", "x", BS_OWNERDRAW, 21, {10, 10, 90, 50});
+    static HBRUSH fill = CreateSolidBrush(RGB(10, 20, 230));
+    DRAWITEMSTRUCT seen{};
+    handler() = [&seen](HWND, UINT msg, WPARAM, LPARAM l, LRESULT* r) {
+        if (msg != WM_DRAWITEM)
+            return false;
+        seen = *(LPDRAWITEMSTRUCT)l;
+        FillRect(seen.hDC, &seen.rcItem, fill);
+        *r = TRUE;
+        return true;
+    };
+    EnableWindow(b, FALSE);
+    QImage img = grab(hwnd);
+    EXPECT_EQ(seen.CtlType, (UINT)ODT_BUTTON);
+    EXPECT_EQ(seen.CtlID, 21u);
+    EXPECT_EQ(seen.hwndItem, b);
+    EXPECT_TRUE(seen.itemState & ODS_DISABLED);
+    EXPECT_FALSE(seen.itemState & ODS_SELECTED);
+    EXPECT_EQ(seen.rcItem.right, 80);
+    EXPECT_EQ(seen.rcItem.bottom, 40);
+    QRect r = childRect(b);
+    EXPECT_EQ(countColor(img, r, qRgb(10, 20, 230)), r.width() * r.height());
+}
+
+// ---- timers ----
+
+TEST_F(UserWindow, TenMillisecondTimerTracksWallTime)
+{
+    HWND hwnd = top();
+    int ticks = 0;
+    handler() = [&ticks](HWND, UINT msg, WPARAM w, LPARAM, LRESULT*) {
+        if (msg == WM_TIMER && w == 1) {
+            ++ticks;
+            // A handler slower than the period: the lost ticks are made up.
+            if (ticks % 10 == 0)
+                QTest::qSleep(25);
+        }
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(SetTimer(hwnd, 1, 10, NULL), 1u);
+    pump(600);
+    KillTimer(hwnd, 1);
+    qint64 elapsed = clock.elapsed();
+    // One tick per elapsed period, give or take a few at the ends.
+    EXPECT_NEAR(double(ticks), double(elapsed) / 10.0, 6.0) << "elapsed " << elapsed << " ms";
+    int before = ticks;
+    pump(50);
+    EXPECT_EQ(ticks, before);
+}
+
+TEST_F(UserWindow, TimersDieWithTheirWindow)
+{
+    HWND hwnd = top();
+    SetTimer(hwnd, 3, 10, NULL);
+    DestroyWindow(hwnd);
+    log().clear();
+    pump(40);
+    EXPECT_TRUE(log().empty());
+    EXPECT_FALSE(KillTimer(hwnd, 3));
+}
+
+TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
+{
+    HWND hwnd = top();
+    ShowWindow(hwnd, SW_SHOW);
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_HOVER | TME_LEAVE, hwnd, 1};
+    EXPECT_TRUE(_TrackMouseEvent(&tme));
+    pump(30);
+    EXPECT_EQ(messagesOf(hwnd, {WM_MOUSEHOVER}).size(), 1u);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(platform::widgetOf(hwnd), &leave);
+    pump(5);
+    EXPECT_EQ(messagesOf(hwnd, {WM_MOUSELEAVE}).size(), 1u);
+    // Tracking ends with the leave.
+    QCoreApplication::sendEvent(platform::widgetOf(hwnd), &leave);
+    pump(5);
+    EXPECT_EQ(messagesOf(hwnd, {WM_MOUSELEAVE}).size(), 1u);
+}
+
+TEST(UserRect, RectangleHelpers)
+{
+    RECT r;
+    SetRect(&r, 10, 10, 20, 30);
+    EXPECT_TRUE(PtInRect(&r, POINT{10, 10}));
+    EXPECT_FALSE(PtInRect(&r, POINT{20, 10}));  // right and bottom are outside
+    EXPECT_FALSE(PtInRect(&r, POINT{10, 30}));
+    OffsetRect(&r, 5, -5);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 5);
+    InflateRect(&r, 2, 3);
+    EXPECT_EQ(r.right, 27);
+    EXPECT_EQ(r.bottom, 28);
+    SetRect(&r, 5, 5, 5, 9);
+    EXPECT_TRUE(IsRectEmpty(&r));
+}
+
+TEST(UserMetrics, IconSizes)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CYICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
+    EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+}
+
+}  // namespace

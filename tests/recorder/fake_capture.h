@@ -1,0 +1,45 @@
+// A stand-in for the audio-capture control: registered under the control's
+// CLSID with the control container, it records every dispatch call made on it
+// and on the name lists it hands out, and serves the lists a test chooses.
+#pragma once
+
+#include "oleauto.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeCapture {
+public:
+    // The lists the control hands out.
+    std::vector<std::string> devices{"Microphone"};
+    std::vector<std::string> pins{"Line In"};
+    std::vector<std::string> profiles{"64 kbit/s, 44 kHz, stereo"};
+
+    // Calls, one line each:
+    //   "put <id> <I2|I4|BSTR> <value>", "get <id>", "call <id>" on the control;
+    //   "<list> count", "<list> item <i>", "<list> release" on a list object,
+    //   <list> being devices, pins or profiles.
+    std::vector<std::string> calls;
+
+    // Dispatch ids of the control that fail with DISP_E_EXCEPTION and this
+    // description.
+    std::map<DISPID, std::string> failures;
+
+    // A list object was read while another one was still held.
+    bool listReadWhileHeld = false;
+    // References to list objects not yet released.
+    int listsHeld = 0;
+    // Controls the container created and not yet released.
+    int controlsAlive = 0;
+
+    // Registers this fake under the capture control's CLSID and enables the
+    // control container; the destructor unregisters it.
+    FakeCapture();
+    ~FakeCapture();
+
+    // The calls made on the control itself (without the list calls).
+    std::vector<std::string> controlCalls() const;
+    // The calls from the first that starts with prefix on.
+    std::vector<std::string> callsFrom(const std::string& prefix) const;
+};

@@ -1,0 +1,17 @@
+#include "ui/help/about_box.h"
+
+CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD, NULL)
+{
+}
+
+CAboutBox::~CAboutBox()
+{
+}
+
+void CAboutBox::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+BEGIN_MESSAGE_MAP(CAboutBox, CDialog)
+END_MESSAGE_MAP()

@@ -1,0 +1,17 @@
+// The About box, opened from the main window's system menu.
+#pragma once
+
+#include "afxwin.h"
+#include "res/resource.h"
+
+class CAboutBox : public CDialog {
+public:
+    CAboutBox();
+    virtual ~CAboutBox();
+
+    enum { IDD = IDD_ABOUT };
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,89 @@
+// The main window: a caption-less dialog with a painted background that hosts
+// the capture control, lets the user pick what and how to record, and starts,
+// stops and times the recording.
+#pragma once
+
+#include "afxwin.h"
+#include "afxdisp.h"
+#include "capture/audio_capture.h"
+#include "res/resource.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_label.h"
+#include "ui/skin/tinted_button.h"
+
+// The output format chosen in the radio group; also the value written to the
+// control's output-format property.
+enum OutputType {
+    OUTPUT_WAV = 0,
+    OUTPUT_WMA = 1,
+    OUTPUT_MP3 = 2,
+};
+
+class CRecorderDlg : public CDialog {
+public:
+    CRecorderDlg(CWnd* pParent = NULL);
+    virtual ~CRecorderDlg();
+
+    enum { IDD = IDD_MAIN };
+
+    int m_nTicks;          // timer ticks since the last reset, 100 a second
+    UINT m_nTimerId;       // what SetTimer returned for the elapsed-time timer
+    bool m_bTimerIdle;     // the elapsed-time timer is not running
+    CBitmap m_bmpBackground;
+    CSkinLabel m_lblRate;
+    CSkinLabel m_lblProfile;
+    CTintedButton m_grpOutputType;
+    CSkinLabel m_lblKhz;
+    CSkinLabel m_lblPin;
+    CSkinLabel m_lblChannel;
+    CSkinLabel m_lblBits;
+    CSkinLabel m_lblDevice;
+    CSkinLabel m_lblBitrate;
+    CTintedButton m_grpAppearance;
+    CTintedButton m_rbWave;
+    CTintedButton m_rbWma;
+    CTintedButton m_rbMp3;
+    CSkinButton m_btnMinimize;
+    CSkinButton m_btnClose;
+    CSkinButton m_btnHelp;
+    CSkinButton m_btnStop;
+    CSkinButton m_btnStart;
+    CComboBox m_cbBitrate;
+    CComboBox m_cbProfile;
+    CComboBox m_cbBits;
+    CComboBox m_cbSampleRate;
+    CComboBox m_cbChannel;
+    CComboBox m_cbPin;
+    CComboBox m_cbDevice;
+    CAudioCapture m_capture;
+    int m_nOutputType;        // OutputType of the checked radio button, read at Start
+    CString m_strOutputFile;  // what an output-type change puts into the output-path field
+    CString m_strElapsed;
+    HICON m_hIcon;
+
+    virtual BOOL DestroyWindow();
+
+    // The elapsed time in its compact form: weeks, days, hours, minutes as far
+    // as they reach, then seconds, always, e.g. "1H1Min1Sec", "0Sec".
+    static void FormatElapsed(int nSeconds, CString& strText);
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    virtual BOOL OnInitDialog();
+
+    void FillSettingsPanel();
+    void ResetElapsed();
+
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnStartRecording();
+    afx_msg void OnStopRecording();
+    afx_msg void OnOutputTypeChanged();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnCloseButton();
+    afx_msg void OnMinimizeButton();
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+};
