@@ -50,6 +50,12 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 pactl set-default-source quorvel_null.monitor
+# The null sink renders ahead by up to two seconds until a reader asks for a
+# short latency; a reader kept connected holds it at 20 ms, so every recording
+# from the monitor gets its data from the first moment, as from a microphone.
+parec -d quorvel_null.monitor --latency-msec=20 >/dev/null 2>&1 &
+pids+=($!)
+sleep 2  # the sink settles at the short latency
 pactl info >/dev/null || { echo "test: the sound server did not start"; cat "$work/pulse.log"; exit 1; }
 xdpyinfo -display "$DISPLAY" >/dev/null || { echo "test: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
 
