@@ -4,7 +4,9 @@
 //                [--record-seconds S] [--minutes M]
 //
 // Needs an X server (DISPLAY) and a sound server with a default source, as
-// scripts/test.sh provides them; xdotool finds and clicks the windows.
+// scripts/test.sh provides them; xdotool finds and clicks the windows. The
+// other program is not one of the project's packages: install it for the run
+// (apt-get install mhwaveedit).
 //
 // 1. Launch: the time from starting the program to its main window being
 //    visible and painted (more than a few colours in a grab of it), the
@@ -54,13 +56,25 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The X id of a visible window of that name, or 0.
-WId findWindow(const QString& name)
+// The X ids of the visible windows of that name.
+QSet<WId> windowsNamed(const QString& name)
 {
-    QString out = run("xdotool", {"search", "--onlyvisible", "--name", name});
-    if (out.isEmpty())
-        return 0;
-    return out.split('\n').first().toULongLong();
+    QSet<WId> ids;
+    for (const QString& line : run("xdotool", {"search", "--onlyvisible", "--name", name}).split('\n')) {
+        if (!line.isEmpty())
+            ids.insert(line.toULongLong());
+    }
+    return ids;
+}
+
+// A visible window of that name that is not one of before, or 0.
+WId findNewWindow(const QString& name, const QSet<WId>& before)
+{
+    for (WId id : windowsNamed(name)) {
+        if (!before.contains(id))
+            return id;
+    }
+    return 0;
 }
 
 bool painted(WId window)
@@ -91,13 +105,14 @@ Launched launch(const QString& program, const QStringList& args, const QString& 
     env.insert("QT_QPA_PLATFORM", "xcb");
     result.process->setProcessEnvironment(env);
     result.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QSet<WId> before = windowsNamed(windowName);
     QElapsedTimer clock;
     clock.start();
     result.process->start(program, args);
     if (!result.process->waitForStarted(5000))
         return result;
     while (clock.elapsed() < 20000) {
-        WId w = findWindow(windowName);
+        WId w = findNewWindow(windowName, before);
         if (w && painted(w)) {
             result.ms = clock.nsecsElapsed() / 1e6;
             result.window = w;

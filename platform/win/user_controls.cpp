@@ -243,8 +243,9 @@ void paintButton(Window* w)
         opt.state |= QStyle::State_Raised;
     if (type == BS_DEFPUSHBUTTON)
         opt.features |= QStyleOptionButton::DefaultButton;
-    if (w->style & BS_FLAT)
-        opt.features |= QStyleOptionButton::Flat;
+    // BS_FLAT asks for a thin frame instead of a bevel. Qt's flat button draws
+    // no frame at all, which leaves a bare caption that does not read as a
+    // button, so a flat push button keeps the style's normal face.
     if (w->style & WS_DISABLED)
         opt.state &= ~QStyle::State_Enabled;
     widget->style()->drawControl(QStyle::CE_PushButton, &opt, &p, widget);

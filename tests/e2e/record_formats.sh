@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # End to end: the real program under the X server, recording from the test
-# sound server (a 440 Hz sine source as the default source). For each output
-# type it clicks the radio button (WAV is checked at start), Start Recording,
-# waits about 3 s, clicks Stop, and checks with ffprobe/ffmpeg that the file
-# in the private home folder has the type's codec, stops growing after Stop,
-# and decodes as a 440 Hz tone of about 3 s. The test sine source hands out
-# its samples in blocks of about 2 s (a 3 s parec gets 4 s), so the length
-# is only checked to lie between 2.5 and 6.5 s.
+# sound server (its default source carries a 440 Hz tone in real time). For
+# each output type it clicks the radio button (WAV is checked at start), Start
+# Recording, waits 3 s, clicks Stop, and checks with ffprobe/ffmpeg that the
+# file in the private home folder has the type's codec, stops growing after
+# Stop, and decodes as a 440 Hz tone as long as the time between the two
+# clicks (from the end of the Start click to the start of the Stop click, less
+# 0.3 s, up to from the start of the one to the end of the other, plus 0.3 s).
 # Finally the close button ends the program.
 # Usage: record_formats.sh /path/to/quorvel-recorder
 set -euo pipefail
@@ -43,11 +43,12 @@ sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click() {  # click <x dlu> <y dlu>
   local px py
-  px=$(python3 -c "print(round($1 * $WIDTH / 293))")
-  py=$(python3 -c "print(round($2 * $HEIGHT / 168))")
+  read -r px py < <(python3 -c "print(round($1 * $WIDTH / 293), round($2 * $HEIGHT / 168))")
+  # Other tests may show windows on the same display: ours goes on top first.
+  xdotool windowraise "$win"
   xdotool mousemove --window "$win" "$px" "$py" click 1
-  sleep 0.3
 }
+now() { date +%s.%N; }
 START="74 147"
 STOP="148 147"
 WMA="28 90"
@@ -73,10 +74,11 @@ status=0
 record() {  # record <name> <file> <codec> [radio]
   local name=$1 file=$2 want=$3 radio=${4:-}
   rm -f "$file"
-  [ -n "$radio" ] && click $radio
-  click $START
+  if [ -n "$radio" ]; then click $radio; sleep 0.3; fi
+  local t0 t1 t2 t3
+  t0=$(now); click $START; t1=$(now)
   sleep 3
-  click $STOP
+  t2=$(now); click $STOP; t3=$(now)
   sleep 0.5
   if [ ! -s "$file" ]; then echo "FAIL $name: no file at $file"; status=1; return; fi
   local size codec duration freq
@@ -85,10 +87,10 @@ record() {  # record <name> <file> <codec> [radio]
   [ "$(stat -c %s "$file")" = "$size" ] || { echo "FAIL $name: the file still grows after Stop"; status=1; }
   codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$file")
   read -r duration freq < <(measure "$file")
-  echo "$name: codec $codec, ${duration}s, ${freq} Hz"
+  echo "$name: codec $codec, ${duration}s, ${freq} Hz; clicks $(python3 -c "print('%.2f to %.2f s apart' % ($t2 - $t1, $t3 - $t0))")"
   [ "$codec" = "$want" ] || { echo "FAIL $name: codec $codec, expected $want"; status=1; }
-  python3 -c "import sys; d, f = $duration, $freq; sys.exit(0 if 2.5 <= d <= 6.5 and 430 <= f <= 450 else 1)" \
-    || { echo "FAIL $name: expected about 3 s of 440 Hz"; status=1; }
+  python3 -c "import sys; d, f = $duration, $freq; sys.exit(0 if $t2 - $t1 - 0.3 <= d <= $t3 - $t0 + 0.3 and 430 <= f <= 450 else 1)" \
+    || { echo "FAIL $name: expected 440 Hz for the time between the clicks"; status=1; }
 }
 
 record WAV "$home/test1.wav" pcm_s16le

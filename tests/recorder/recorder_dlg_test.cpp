@@ -724,3 +724,73 @@ TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
     });
     platform::user::setMessageBoxHook(nullptr);
 }
+
+// The wrapper's other way to the control: made by its run-time class,
+// unattached, then created in a window of our choosing by Create.
+TEST_F(RecorderWindow, CaptureWrapperCreatesTheControlInAnyWindow)
+{
+    CRuntimeClass* pClass = RUNTIME_CLASS(CAudioCapture);
+    EXPECT_STREQ(pClass->m_lpszClassName, "CAudioCapture");
+    EXPECT_EQ(pClass->m_pfnGetBaseClass(), RUNTIME_CLASS(CWnd));
+
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        CObject* pObject = pClass->CreateObject();
+        ASSERT_NE(pObject, nullptr);
+        CAudioCapture* pCapture = static_cast<CAudioCapture*>(pObject);
+        EXPECT_EQ(pCapture->m_hWnd, (HWND)NULL);
+        ASSERT_EQ(fake.controlsAlive, 1);
+
+        // The class name is not used: the control comes from the CLSID.
+        CRect rect(5, 5, 40, 20);
+        ASSERT_TRUE(pCapture->Create("no such class", "second", WS_CHILD | WS_VISIBLE, rect, &dlg, 2000));
+        EXPECT_EQ(fake.controlsAlive, 2);
+        EXPECT_EQ(::GetDlgCtrlID(pCapture->m_hWnd), 2000);
+        EXPECT_EQ(::GetParent(pCapture->m_hWnd), dlg.m_hWnd);
+        fake.calls.clear();
+        pCapture->SetSampleRate(8000);
+        EXPECT_TRUE(pCapture->StartCapture());
+        EXPECT_EQ(fake.calls, (Calls{"put 10 I4 8000", "call 15"}));
+        pCapture->DestroyWindow();
+        EXPECT_EQ(fake.controlsAlive, 1);
+        delete pCapture;
+    });
+}
+
+// Labels paint their own text, black and centred, and no background: the
+// picture's grey shows around the letters.
+TEST_F(RecorderWindow, LabelsDrawCentredBlackTextOverTheBackground)
+{
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        QImage shot = Grab(dlg);
+        for (int id : {IDC_DEVICE_LABEL, IDC_PIN_LABEL, IDC_KHZ_LABEL, IDC_PROFILE_LABEL}) {
+            SCOPED_TRACE(id);
+            QRect area = ItemRect(dlg, id);
+            int grey = 0, other = 0, black = 0;
+            int left = area.right(), right = area.left();
+            for (int y = area.top(); y <= area.bottom(); y++) {
+                for (int x = area.left(); x <= area.right(); x++) {
+                    QColor c = shot.pixelColor(x, y);
+                    if (c == QColor(221, 221, 221)) {
+                        grey++;
+                        continue;
+                    }
+                    if (std::max({c.red(), c.green(), c.blue()}) <= 40)
+                        black++;
+                    if (c.red() == c.green() && c.green() == c.blue()) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    } else {
+                        other++;
+                    }
+                }
+            }
+            EXPECT_GT(grey, area.width() * area.height() / 2) << "the label painted a background";
+            EXPECT_GT(black, 3) << "no black text";
+            EXPECT_EQ(other, 0) << "coloured text pixels";
+            ASSERT_LE(left, right);
+            EXPECT_LE(abs((left - area.left()) - (area.right() - right)), 2) << "text not centred";
+        }
+    });
+}
