@@ -496,7 +496,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
+std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path) {
     if (path.empty())
         throw Error("No output file name is set.");
     if (params.format == kFormatWav)
@@ -508,3 +508,20 @@ std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::
 }
 
 }  // namespace quorvel::engine
+
+// The codec module's entry, which the engine looks up by name when it loads
+// the module (see encoder_loader.cpp). Errors come back as text rather than
+// as exceptions through the C entry.
+extern "C" __attribute__((visibility("default"))) bool quorvel_codecs_open_encoder(
+    const quorvel::engine::EncodeParams* params, const std::string* path, quorvel::engine::Encoder** encoder,
+    std::string* error) {
+    try {
+        *encoder = quorvel::engine::openEncoder(*params, *path).release();
+        return true;
+    } catch (const std::exception& e) {
+        *error = e.what();
+    } catch (...) {
+        *error = "The encoder failed for an unknown reason.";
+    }
+    return false;
+}

@@ -14,7 +14,9 @@ class Encoder {
 public:
     // Checks the parameters against the encoder, then creates the file and
     // writes its header. Throws Error when the encoder refuses the settings
-    // (before any file is made) or the file cannot be written.
+    // (before any file is made) or the file cannot be written. The encoders
+    // live in the codec module, which is loaded at the first call, so that a
+    // program that only lists devices never maps the codec libraries.
     static std::unique_ptr<Encoder> create(const EncodeParams& params, const std::string& path);
 
     virtual ~Encoder() = default;
@@ -33,5 +35,8 @@ public:
     // Samples (per channel) taken in so far.
     virtual long long samplesWritten() const = 0;
 };
+
+// Inside the codec module: what Encoder::create hands its work to.
+std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path);
 
 }  // namespace quorvel::engine

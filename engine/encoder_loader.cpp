@@ -1,0 +1,74 @@
+// Encoder::create on the engine's side: loads the codec module (the encoders
+// and the FFmpeg libraries behind them) the first time a recording starts,
+// so that a program which only lists devices, or sits idle, never maps them.
+// The module lies beside the program, or one folder up (where the test and
+// benchmark programs find it in the build tree).
+#include "capture_engine.h"
+#include "encoder.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvel::engine {
+
+namespace {
+
+using OpenEncoderFn = bool (*)(const EncodeParams*, const std::string*, Encoder**, std::string*);
+
+constexpr char kModuleFile[] = "libquorvel-codecs.so";
+constexpr char kEntry[] = "quorvel_codecs_open_encoder";
+
+std::string programDirectory() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+OpenEncoderFn openEncoderEntry() {
+    static std::once_flag once;
+    static OpenEncoderFn entry = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        std::string dir = programDirectory();
+        std::vector<std::string> candidates{dir + "/" + kModuleFile};
+        if (size_t slash = dir.rfind('/'); slash != std::string::npos && slash > 0)
+            candidates.push_back(dir.substr(0, slash) + "/" + kModuleFile);
+        for (const std::string& path : candidates) {
+            void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!module) {
+                if (failure.empty())
+                    failure = dlerror();
+                continue;
+            }
+            // The module stays loaded for the life of the process: encoders
+            // made by it may outlive any one recording.
+            entry = reinterpret_cast<OpenEncoderFn>(dlsym(module, kEntry));
+            if (entry)
+                return;
+            failure = path + " has no encoder entry.";
+        }
+    });
+    if (!entry)
+        throw Error("The encoders cannot be loaded: " + failure);
+    return entry;
+}
+
+}  // namespace
+
+std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
+    Encoder* encoder = nullptr;
+    std::string error;
+    if (!openEncoderEntry()(&params, &path, &encoder, &error))
+        throw Error(error);
+    return std::unique_ptr<Encoder>(encoder);
+}
+
+}  // namespace quorvel::engine

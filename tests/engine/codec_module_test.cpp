@@ -1,0 +1,62 @@
+// The codec libraries are mapped only when the first encoder is made: a
+// program that is open, or lists devices, does not carry them.
+#include "capture_engine.h"
+#include "encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(CodecModule, LoadsAtTheFirstEncoderAndNotBefore) {
+    using namespace quorvel::engine;
+    {
+        CaptureEngine engine;
+        engine.wmaProfiles();
+        engine.setOutputFormat(2);
+    }
+    EXPECT_FALSE(mapped("libquorvel-codecs.so"));
+    EXPECT_FALSE(mapped("libavcodec.so"));
+
+    std::string path = ::testing::TempDir() + "codec_module_test.mp3";
+    EncodeParams params;
+    params.format = 2;
+    params.sampleRate = 44100;
+    params.channels = 2;
+    params.bitRate = 128000;
+    auto encoder = Encoder::create(params, path);
+    ASSERT_TRUE(encoder);
+    encoder->finish();
+    EXPECT_TRUE(mapped("libquorvel-codecs.so"));
+    EXPECT_TRUE(mapped("libavcodec.so"));
+    std::remove(path.c_str());
+}
+
+TEST(CodecModule, RefusalsInsideTheModuleComeBackAsErrors) {
+    using namespace quorvel::engine;
+    EncodeParams params;
+    params.format = 2;
+    params.sampleRate = 44100;
+    params.channels = 2;
+    params.bitRate = 144000;  // MPEG-1 layer III has no 144 kbit/s
+    try {
+        Encoder::create(params, ::testing::TempDir() + "refused.mp3");
+        FAIL() << "a bit rate the format lacks was accepted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("144"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
