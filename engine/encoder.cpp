@@ -32,130 +32,6 @@ std::string avError(int code) {
     return text;
 }
 
-void putLe16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void putLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// ---------------------------------------------------------------------------
-// WAV: a canonical 44-byte RIFF header, then the PCM exactly as the server
-// delivers it. The header's two sizes are rewritten while recording, so the
-// file is valid up to the last refresh whenever the process dies.
-
-class WavEncoder final : public Encoder {
-public:
-    WavEncoder(const EncodeParams& p, const std::string& path)
-        : params_(p), sink_(path), frameBytes_(p.channels * p.bytesPerSample) {
-        uint8_t h[44] = {};
-        std::memcpy(h, "RIFF", 4);
-        putLe32(h + 4, 36);
-        std::memcpy(h + 8, "WAVEfmt ", 8);
-        putLe32(h + 16, 16);
-        putLe16(h + 20, 1);  // PCM
-        putLe16(h + 22, static_cast<uint32_t>(p.channels));
-        putLe32(h + 24, static_cast<uint32_t>(p.sampleRate));
-        putLe32(h + 28, static_cast<uint32_t>(p.sampleRate * frameBytes_));
-        putLe16(h + 32, static_cast<uint32_t>(frameBytes_));
-        putLe16(h + 34, static_cast<uint32_t>(8 * p.bytesPerSample));
-        std::memcpy(h + 36, "data", 4);
-        putLe32(h + 40, 0);
-        try {
-            sink_.write(h, sizeof h);
-        } catch (...) {
-            sink_.discard();
-            throw;
-        }
-        lastRefresh_ = Clock::now();
-    }
-
-    char inputSampleType() const override { return params_.bytesPerSample == 1 ? 'u' : 's'; }
-
-    void write(const void* data, size_t bytes) override {
-        append(data, bytes);
-        refreshIfDue();
-    }
-
-    void writeSilence(size_t bytes) override {
-        uint8_t fill = params_.bytesPerSample == 1 ? 0x80 : 0;
-        if (silence_.size() < 4096)
-            silence_.assign(4096, fill);
-        while (bytes > 0) {
-            size_t n = std::min(bytes, silence_.size());
-            append(silence_.data(), n);
-            bytes -= n;
-        }
-        refreshIfDue();
-    }
-
-    void finish() override {
-        if (finished_)
-            return;
-        finished_ = true;
-        if (dataBytes_ % 2 != 0) {
-            // RIFF chunks are padded to an even size; the pad is not counted
-            // in the data chunk's own size.
-            uint8_t pad = 0;
-            sink_.write(&pad, 1);
-        }
-        writeSizes();
-        sink_.close();
-    }
-
-    void discard() override {
-        finished_ = true;
-        sink_.discard();
-    }
-
-    long long samplesWritten() const override { return static_cast<long long>(dataBytes_ / frameBytes_); }
-
-private:
-    // The data chunk's size is a 32-bit field; stop short of overflowing it.
-    static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 1;
-
-    void append(const void* data, size_t bytes) {
-        if (dataBytes_ + bytes > kMaxData) {
-            size_t fits = static_cast<size_t>(kMaxData - dataBytes_);
-            fits -= fits % static_cast<size_t>(frameBytes_);
-            sink_.write(data, fits);
-            dataBytes_ += fits;
-            throw Error("The file \"" + sink_.path() +
-                        "\" reached the 4 GB size limit of a WAV file; the recording was ended there.");
-        }
-        sink_.write(data, bytes);
-        dataBytes_ += bytes;
-    }
-
-    void refreshIfDue() {
-        auto now = Clock::now();
-        if (now - lastRefresh_ < kRefreshPeriod)
-            return;
-        lastRefresh_ = now;
-        sink_.checkPresent();
-        writeSizes();
-    }
-
-    void writeSizes() {
-        uint64_t padded = dataBytes_ + (dataBytes_ % 2);
-        uint8_t riff[4], data[4];
-        putLe32(riff, static_cast<uint32_t>(36 + padded));
-        putLe32(data, static_cast<uint32_t>(dataBytes_));
-        sink_.writeAt(4, riff, 4);
-        sink_.writeAt(40, data, 4);
-    }
-
-    EncodeParams params_;
-    FileSink sink_;
-    int frameBytes_;
-    uint64_t dataBytes_ = 0;
-    std::vector<uint8_t> silence_;
-    Clock::time_point lastRefresh_;
-    bool finished_ = false;
-};
-
 // ---------------------------------------------------------------------------
 // WMA (wmav2 in ASF) and MP3 (LAME, with an Info header): float input is
 // split into the encoder's planes frame by frame; every packet goes to the
@@ -499,8 +375,6 @@ private:
 std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path) {
     if (path.empty())
         throw Error("No output file name is set.");
-    if (params.format == kFormatWav)
-        return std::make_unique<WavEncoder>(params, path);
     // Failures come back as errors; the libraries' own warnings (such as
     // LAME's frames left unflushed after a write error) are not printed.
     av_log_set_level(AV_LOG_ERROR);

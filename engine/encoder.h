@@ -14,9 +14,10 @@ class Encoder {
 public:
     // Checks the parameters against the encoder, then creates the file and
     // writes its header. Throws Error when the encoder refuses the settings
-    // (before any file is made) or the file cannot be written. The encoders
-    // live in the codec module, which is loaded at the first call, so that a
-    // program that only lists devices never maps the codec libraries.
+    // (before any file is made) or the file cannot be written. WMA and MP3
+    // encoders live in the codec module, which is loaded at their first use,
+    // so that a program that only lists devices or records WAV never maps the
+    // codec libraries.
     static std::unique_ptr<Encoder> create(const EncodeParams& params, const std::string& path);
 
     virtual ~Encoder() = default;
@@ -36,7 +37,10 @@ public:
     virtual long long samplesWritten() const = 0;
 };
 
-// Inside the codec module: what Encoder::create hands its work to.
+// The WAV encoder, in the engine itself.
+std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path);
+// Inside the codec module: the WMA and MP3 encoders, which Encoder::create
+// hands their work to.
 std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path);
 
 }  // namespace quorvel::engine

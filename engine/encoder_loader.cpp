@@ -1,6 +1,7 @@
-// Encoder::create on the engine's side: loads the codec module (the encoders
-// and the FFmpeg libraries behind them) the first time a recording starts,
-// so that a program which only lists devices, or sits idle, never maps them.
+// Encoder::create on the engine's side: WAV is written by the engine itself;
+// for WMA and MP3 it loads the codec module (those encoders and the FFmpeg
+// libraries behind them) the first time one is needed, so that a program
+// which sits idle or records WAV never maps them.
 // The module lies beside the program, or one folder up (where the test and
 // benchmark programs find it in the build tree).
 #include "capture_engine.h"
@@ -64,6 +65,10 @@ OpenEncoderFn openEncoderEntry() {
 }  // namespace
 
 std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
+    if (path.empty())
+        throw Error("No output file name is set.");
+    if (params.format == kFormatWav)
+        return openWavEncoder(params, path);
     Encoder* encoder = nullptr;
     std::string error;
     if (!openEncoderEntry()(&params, &path, &encoder, &error))

@@ -1,5 +1,6 @@
-// The codec libraries are mapped only when the first encoder is made: a
-// program that is open, or lists devices, does not carry them.
+// The codec libraries are mapped only when the first WMA or MP3 encoder is
+// made: a program that is open, lists devices or records WAV does not carry
+// them.
 #include "capture_engine.h"
 #include "encoder.h"
 
@@ -20,7 +21,7 @@ bool mapped(const std::string& library) {
     return false;
 }
 
-TEST(CodecModule, LoadsAtTheFirstEncoderAndNotBefore) {
+TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
     using namespace quorvel::engine;
     {
         CaptureEngine engine;
@@ -29,6 +30,15 @@ TEST(CodecModule, LoadsAtTheFirstEncoderAndNotBefore) {
     }
     EXPECT_FALSE(mapped("libquorvel-codecs.so"));
     EXPECT_FALSE(mapped("libavcodec.so"));
+
+    std::string wavPath = ::testing::TempDir() + "codec_module_test.wav";
+    EncodeParams wav;
+    wav.format = 0;
+    auto wavEncoder = Encoder::create(wav, wavPath);
+    ASSERT_TRUE(wavEncoder);
+    wavEncoder->finish();
+    EXPECT_FALSE(mapped("libavcodec.so")) << "WAV needs no codec library";
+    std::remove(wavPath.c_str());
 
     std::string path = ::testing::TempDir() + "codec_module_test.mp3";
     EncodeParams params;
