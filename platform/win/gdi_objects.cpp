@@ -253,6 +253,16 @@ QImage* imageOf(HBITMAP h)
 
 // ---------------------------------------------------------------- API
 
+COLORREF GetSysColor(int index)
+{
+    return platform::colorrefOf(platform::gdi::sysColor(index));
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    return reinterpret_cast<HBRUSH>(static_cast<intptr_t>(index + 1));
+}
+
 HGDIOBJ GetStockObject(int i)
 {
     static Object* stock[DEFAULT_GUI_FONT + 1] = {};

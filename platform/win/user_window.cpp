@@ -936,14 +936,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        // The system's text and face colours on the DC, and no brush: the
-        // control leaves its background to what is painted under it.
-        if (wParam) {
-            QPalette pal = QApplication::palette();
-            SetTextColor(reinterpret_cast<HDC>(wParam), platform::colorrefOf(pal.color(QPalette::WindowText)));
-            SetBkColor(reinterpret_cast<HDC>(wParam), platform::colorrefOf(pal.color(QPalette::Window)));
+        // The system's colours: window text on the face colour (the window
+        // colour for edit fields and lists), and a brush of that colour to
+        // fill the control's background.
+        {
+            const bool field = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+            const int back = field ? COLOR_WINDOW : COLOR_BTNFACE;
+            if (wParam) {
+                SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+                SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(back));
+            }
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
         }
-        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:

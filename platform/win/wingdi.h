@@ -244,6 +244,17 @@ typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int c
 
 // ---- objects ----
 HGDIOBJ GetStockObject(int i);
+
+// ---- system colours ----
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_BTNFACE 15
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_BTNTEXT 18
+COLORREF GetSysColor(int index);
+// A brush of a system colour: the shared (HBRUSH)(index + 1) value, never
+// to be deleted.
+HBRUSH GetSysColorBrush(int index);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 BOOL DeleteObject(HGDIOBJ ho);
 int GetObjectA(HANDLE h, int c, LPVOID pv);

@@ -311,6 +311,31 @@ INSTANTIATE_TEST_SUITE_P(Brushes, UserColours,
                          ::testing::Values(ColourCase{"solid brush fills", true, kBrushColor},
                                            ColourCase{"null brush leaves the parent", false, kParentColor}));
 
+TEST_F(UserWindow, StaticLeftToDefaultColoursFillsWithTheFaceColour)
+{
+    static HBRUSH parentBrush = CreateSolidBrush(kParentColor);
+    HWND hwnd = top(200, 100);
+    HWND st = child(hwnd, "STATIC", "WWWWWW", SS_LEFT, 11, {20, 20, 180, 70});
+    handler() = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT rc;
+            GetClientRect(h, &rc);
+            FillRect(dc, &rc, parentBrush);
+            EndPaint(h, &ps);
+            return true;
+        }
+        return false;  // colour requests go to default processing
+    };
+    QImage img = grab(hwnd);
+    QRect r = childRect(st);
+    ASSERT_FALSE(img.isNull());
+    QRect band(r.left() + 2, r.bottom() - 6, r.width() - 4, 4);
+    EXPECT_EQ(countColor(img, band, rgbOf(GetSysColor(COLOR_BTNFACE))), band.width() * band.height());
+    EXPECT_GT(countColor(img, r, rgbOf(GetSysColor(COLOR_WINDOWTEXT))), 10);
+}
+
 TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
 {
     HWND hwnd = top(160, 80);
