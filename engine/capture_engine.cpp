@@ -20,9 +20,17 @@ std::string outOfRange(const char* what, int index, size_t count, const char* pl
 // One recording: the encoder fed by a writer thread from the chunks that the
 // record stream's handler queues on the sound server's thread. The server's
 // thread only copies; encoding and file I/O never hold it up.
+//
+// The stream is opened before the file: a start that the sound server refuses
+// leaves an existing file of the same name untouched. What arrives before the
+// encoder is there waits in the queue.
 class Session {
 public:
-    explicit Session(std::unique_ptr<Encoder> encoder) : encoder_(std::move(encoder)) {
+    Session() = default;
+
+    // Hands over the encoder (its file is made) and starts writing.
+    void begin(std::unique_ptr<Encoder> encoder) {
+        encoder_ = std::move(encoder);
         writer_ = std::thread([this] { run(); });
     }
 
@@ -81,17 +89,14 @@ public:
             closing_ = true;
             ready_.notify_one();
         }
-        if (writer_.joinable())
+        const bool writing = writer_.joinable();
+        if (writing)
             writer_.join();
         stream_.reset();
         std::lock_guard lock(mutex_);
+        if (!writing)
+            finished_ = true;  // no encoder came: nothing to write
         return error_;
-    }
-
-    // A start that failed after the file was made: nothing worth keeping.
-    void abandon() {
-        end();
-        encoder_->discard();
     }
 
 private:
@@ -265,7 +270,8 @@ struct CaptureEngine::Impl {
     }
 
     void start() {
-        // Everything is checked before the file is touched.
+        // Everything is checked, and the stream opened, before the file is
+        // touched.
         EncodeParams params = encodeParams();
         if (fileName.empty())
             throw Error("No output file name is set.");
@@ -281,16 +287,17 @@ struct CaptureEngine::Impl {
                 pa.setActivePort(device, port.name);
         }
 
-        auto session = std::make_unique<Session>(Encoder::create(params, fileName));
+        auto session = std::make_unique<Session>();
         char type = params.format == kFormatWav ? (params.bytesPerSample == 1 ? 'u' : 's') : 'f';
         Session* s = session.get();
+        s->attach(pa.record(
+            device, type, params.sampleRate, params.channels,
+            [s](const void* data, size_t bytes) { s->onData(data, bytes); },
+            [s](const std::string& reason) { s->onEnd(reason); }));
         try {
-            s->attach(pa.record(
-                device, type, params.sampleRate, params.channels,
-                [s](const void* data, size_t bytes) { s->onData(data, bytes); },
-                [s](const std::string& reason) { s->onEnd(reason); }));
+            s->begin(Encoder::create(params, fileName));
         } catch (...) {
-            session->abandon();
+            session->end();  // closes the stream; no file was kept
             throw;
         }
         this->session = std::move(session);

@@ -133,11 +133,6 @@ public:
         sink_->close();
     }
 
-    void discard() override {
-        finished_ = true;
-        if (sink_)
-            sink_->discard();
-    }
 
     long long samplesWritten() const override { return taken_; }
 
@@ -260,8 +255,11 @@ private:
             return AVERROR(EIO);
         try {
             self->sink_->write(buf, static_cast<size_t>(size));
-        } catch (const Error& e) {
+        } catch (const std::exception& e) {
             self->ioError_ = e.what();
+            return AVERROR(EIO);
+        } catch (...) {
+            self->ioError_ = "Cannot write the file \"" + self->sink_->path() + "\".";
             return AVERROR(EIO);
         }
         return size;
@@ -273,9 +271,13 @@ private:
             if (whence & AVSEEK_SIZE)
                 return self->sink_->size();
             return self->sink_->seek(offset, whence & ~AVSEEK_FORCE);
-        } catch (const Error& e) {
+        } catch (const std::exception& e) {
             if (self->ioError_.empty())
                 self->ioError_ = e.what();
+            return AVERROR(EIO);
+        } catch (...) {
+            if (self->ioError_.empty())
+                self->ioError_ = "Cannot write the file \"" + self->sink_->path() + "\".";
             return AVERROR(EIO);
         }
     }

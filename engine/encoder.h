@@ -31,8 +31,6 @@ public:
     virtual void writeSilence(size_t bytes) = 0;
     // Encodes what is left, writes the trailer and closes the file.
     virtual void finish() = 0;
-    // Closes and removes the file (a start that failed after the file was made).
-    virtual void discard() = 0;
     // Samples (per channel) taken in so far.
     virtual long long samplesWritten() const = 0;
 };

@@ -152,13 +152,18 @@ std::vector<SourceInfo> PulseClient::sources() {
     LoopLock lock(loop_);
     connect();
     SourceQuery query{loop_, {}, {}};
-    for (pa_operation* op : {pa_context_get_server_info(context_, &onServerInfo, &query),
-                             pa_context_get_source_info_list(context_, &onSourceInfo, &query)}) {
+    // One query at a time: a failure leaves no operation behind that could
+    // still call back into this frame.
+    for (int step = 0; step < 2; ++step) {
+        pa_operation* op = step == 0 ? pa_context_get_server_info(context_, &onServerInfo, &query)
+                                     : pa_context_get_source_info_list(context_, &onSourceInfo, &query);
         if (!op)
             failWith("Cannot read the sound server's devices");
         while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
             wait();
         bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        if (!done)
+            pa_operation_cancel(op);
         pa_operation_unref(op);
         if (!done)
             failWith("Cannot read the sound server's devices");

@@ -92,10 +92,6 @@ public:
         sink_.close();
     }
 
-    void discard() override {
-        finished_ = true;
-        sink_.discard();
-    }
 
     long long samplesWritten() const override { return static_cast<long long>(dataBytes_ / frameBytes_); }
 
