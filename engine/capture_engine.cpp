@@ -287,6 +287,9 @@ struct CaptureEngine::Impl {
                 pa.setActivePort(device, port.name);
         }
 
+        // The codec module is loaded before the stream opens, so that the
+        // recording begins when start returns, not a module load earlier.
+        Encoder::prepare(params);
         auto session = std::make_unique<Session>();
         char type = params.format == kFormatWav ? (params.bytesPerSample == 1 ? 'u' : 's') : 'f';
         Session* s = session.get();

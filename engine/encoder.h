@@ -19,6 +19,10 @@ public:
     // so that a program that only lists devices or records WAV never maps the
     // codec libraries.
     static std::unique_ptr<Encoder> create(const EncodeParams& params, const std::string& path);
+    // Loads what create will need for these parameters (the codec module for
+    // WMA and MP3), so that create itself is quick. Throws Error when the
+    // module cannot be loaded.
+    static void prepare(const EncodeParams& params);
 
     virtual ~Encoder() = default;
 

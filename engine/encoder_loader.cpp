@@ -64,6 +64,11 @@ OpenEncoderFn openEncoderEntry() {
 
 }  // namespace
 
+void Encoder::prepare(const EncodeParams& params) {
+    if (params.format != kFormatWav)
+        openEncoderEntry();
+}
+
 std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
     if (path.empty())
         throw Error("No output file name is set.");

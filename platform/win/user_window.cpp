@@ -121,6 +121,15 @@ void release(Window* w)
         w->modalLoop->quit();
     killAllTimers(w);
     destroyMenuOf(w);
+    // A window destroyed while it paints: its paint DC and painter go with it.
+    if (w->paintDC) {
+        platform::deleteDC(w->paintDC);
+        w->paintDC = nullptr;
+    }
+    if (w->painter) {
+        delete w->painter;
+        w->painter = nullptr;
+    }
     if (w->ownedFont) {
         DeleteObject(w->ownedFont);
         w->ownedFont = nullptr;
@@ -340,9 +349,10 @@ bool routeKey(Window* w, QKeyEvent* ke)
     }
     bool press = ke->type() == QEvent::KeyPress;
     bool alt = ke->modifiers() & Qt::AltModifier;
-    Window* root = rootOf(w);
+    // Only the handle is kept: the message filter may destroy the window.
+    const HWND rootHwnd = rootOf(w)->hwnd;
     if (press && alt && vk == VK_SPACE) {
-        SendMessageA(root->hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        SendMessageA(rootHwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
         ke->accept();
         return true;
     }
@@ -354,7 +364,7 @@ bool routeKey(Window* w, QKeyEvent* ke)
         ke->accept();
         return true;
     }
-    Window* r = lookup(root->hwnd);
+    Window* r = lookup(rootHwnd);
     if (r && r->isDialog && lookup(hwnd) && IsDialogMessageA(r->hwnd, &m)) {
         ke->accept();
         return true;
@@ -734,10 +744,14 @@ BOOL DestroyWindow(HWND hwnd)
     if (!w || w->destroying)
         return FALSE;
     w->destroying = true;
-    // Windows that this one owns go first.
+    // Windows that this one owns go first. Their handles are taken first:
+    // destroying one may free the records of others.
+    std::vector<HWND> owned;
     for (Window* o : allWindows())
         if (o->owner == hwnd && !o->destroying)
-            DestroyWindow(o->hwnd);
+            owned.push_back(o->hwnd);
+    for (HWND o : owned)
+        DestroyWindow(o);
     if ((w = lookup(hwnd)) == nullptr)
         return TRUE;
     if (!w->parent && w->widget)

@@ -97,6 +97,7 @@ TEST(GdiWindow, ClientDCMeasuresTextOutsidePainting)
     GetTextExtentPoint32(mem, "www.quorvel.example", 19, &expected);
     SelectObject(mem, GetStockObject(SYSTEM_FONT));
     DeleteDC(mem);
+    EXPECT_GT(measured.cx, 0);
     EXPECT_EQ(measured.cx, expected.cx);
     EXPECT_EQ(measured.cy, expected.cy);
     DestroyWindow(hwnd);

@@ -243,15 +243,20 @@ TEST_F(UserWindow, SubclassThatSwallowsMouseDownStopsTheClick)
     HWND hwnd = top();
     HWND b = child(hwnd, "BUTTON", "b", BS_PUSHBUTTON, 78);
     static WNDPROC old;
+    static int presses;
+    presses = 0;
     old = (WNDPROC)SetWindowLongPtr(b, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_LBUTTONDOWN)
+        if (m == WM_LBUTTONDOWN) {
+            ++presses;
             return 0;  // no default processing: Qt never sees the press
+        }
         return CallWindowProc(old, h, m, w, l);
     });
     ShowWindow(hwnd, SW_SHOW);
     pump();
     log().clear();
     QTest::mouseClick(platform::widgetOf(b), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(presses, 1) << "the press reached the subclass";
     EXPECT_TRUE(messagesOf(hwnd, {WM_COMMAND}).empty());
 }
 
