@@ -199,7 +199,6 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl,
     Window* w = lookup(dlg);
     w->ownedFont = font;
     w->baseUnits = bu;
-    w->dlgTemplate = tpl;
     SetWindowLongPtrA(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
     if (font)
         SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -70,7 +70,6 @@ struct Window {
     QPaintEvent* paintEvent = nullptr;
     QPainter* painter = nullptr;
     HDC paintDC = nullptr;
-    int paintDepth = 0;
 
     // Dialogs.
     bool isDialog = false;
@@ -80,7 +79,6 @@ struct Window {
     bool dlgEnded = false;
     INT_PTR dlgResult = 0;
     QEventLoop* modalLoop = nullptr;
-    const DLGTEMPLATE_DATA* dlgTemplate = nullptr;
 
     // Controls.
     int buttonCheck = 0;

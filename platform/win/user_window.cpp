@@ -701,7 +701,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (x == CW_USEDEFAULT)
         x = y = child ? 0 : 100;
     if (cx == CW_USEDEFAULT)
-        cx = cy = child ? 0 : 0;
+        cx = cy = 0;
     if (cx == 0 && cy == 0 && !child) {
         cx = 320;
         cy = 240;
@@ -1488,12 +1488,10 @@ HWND SetFocus(HWND hwnd)
 
 HWND SetCapture(HWND hwnd)
 {
-    static HWND captured = nullptr;
-    HWND old = lookup(captured) ? captured : nullptr;
+    HWND old = GetCapture();
     Window* w = lookup(hwnd);
     if (w && w->widget)
         w->widget->grabMouse();
-    captured = hwnd;
     return old;
 }
 
