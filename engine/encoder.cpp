@@ -4,7 +4,6 @@
 #include "file_sink.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,12 +18,6 @@ extern "C" {
 
 namespace quorvel::engine {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How often a running recording refreshes the WAV header's sizes and checks
-// that its file still exists.
-constexpr auto kRefreshPeriod = std::chrono::milliseconds(250);
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -228,7 +221,6 @@ private:
         if (r >= 0)
             avio_flush(format_->pb);
         check(r, "Cannot start the file");
-        lastRefresh_ = Clock::now();
     }
 
     void release() {
@@ -344,13 +336,7 @@ private:
         }
     }
 
-    void refreshIfDue() {
-        auto now = Clock::now();
-        if (now - lastRefresh_ < kRefreshPeriod)
-            return;
-        lastRefresh_ = now;
-        sink_->checkPresent();
-    }
+    void refreshIfDue() { sink_->refreshDue(); }
 
     EncodeParams params_;
     AVCodecContext* codec_ = nullptr;
@@ -368,7 +354,6 @@ private:
     uint8_t partial_[2 * sizeof(float)] = {};
     size_t partialBytes_ = 0;
     std::vector<float> aligned_;
-    Clock::time_point lastRefresh_;
     bool finished_ = false;
 };
 

@@ -84,6 +84,15 @@ void FileSink::checkPresent() {
         throw Error("The file \"" + path_ + "\" was removed while recording.");
 }
 
+bool FileSink::refreshDue() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastRefresh_ < std::chrono::milliseconds(250))
+        return false;
+    lastRefresh_ = now;
+    checkPresent();
+    return true;
+}
+
 void FileSink::close() {
     if (fd_ < 0)
         return;

@@ -3,6 +3,7 @@
 // an Error that names the file and the system's reason.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,10 @@ public:
     int64_t size();
     // Throws when the file was removed (unlinked) while open.
     void checkPresent();
+    // Once a refresh period (250 ms) has passed since the last time it said
+    // so: checks that the file is present and returns true, so the caller
+    // can refresh what it keeps up to date in the file. Otherwise false.
+    bool refreshDue();
     // Closes the descriptor; throws when the kernel reports a late error.
     void close();
     // Removes the file (after a start that failed).
@@ -34,6 +39,7 @@ private:
     [[noreturn]] void fail(const char* what, int err);
     std::string path_;
     int fd_ = -1;
+    std::chrono::steady_clock::time_point lastRefresh_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace quorvel::engine

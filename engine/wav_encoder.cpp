@@ -5,19 +5,12 @@
 #include "capture_engine.h"
 #include "file_sink.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace quorvel::engine {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// How often a running recording refreshes the WAV header's sizes and checks
-// that its file still exists.
-constexpr auto kRefreshPeriod = std::chrono::milliseconds(250);
 
 void putLe16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -56,7 +49,6 @@ public:
             sink_.discard();
             throw;
         }
-        lastRefresh_ = Clock::now();
     }
 
     char inputSampleType() const override { return params_.bytesPerSample == 1 ? 'u' : 's'; }
@@ -112,13 +104,11 @@ private:
         dataBytes_ += bytes;
     }
 
+    // The header's sizes are rewritten with every refresh, so a killed
+    // process leaves a file that plays up to the last one.
     void refreshIfDue() {
-        auto now = Clock::now();
-        if (now - lastRefresh_ < kRefreshPeriod)
-            return;
-        lastRefresh_ = now;
-        sink_.checkPresent();
-        writeSizes();
+        if (sink_.refreshDue())
+            writeSizes();
     }
 
     void writeSizes() {
@@ -135,7 +125,6 @@ private:
     int frameBytes_;
     uint64_t dataBytes_ = 0;
     std::vector<uint8_t> silence_;
-    Clock::time_point lastRefresh_;
     bool finished_ = false;
 };
 
