@@ -251,6 +251,17 @@ void paintButton(Window* w)
     widget->style()->drawControl(QStyle::CE_PushButton, &opt, &p, widget);
 }
 
+void setCheck(Window* w, int check)
+{
+    if (w->buttonCheck == check)
+        return;
+    w->buttonCheck = check;
+    if (w->widget)
+        w->widget->update();
+}
+
+}  // namespace
+
 // The run of siblings that forms the group of a control: from the nearest
 // control at or before it that has WS_GROUP, up to the next one with it.
 std::vector<Window*> groupOf(Window* w)
@@ -269,17 +280,6 @@ std::vector<Window*> groupOf(Window* w)
         ++end;
     return std::vector<Window*>(sib.begin() + long(start), sib.begin() + long(end));
 }
-
-void setCheck(Window* w, int check)
-{
-    if (w->buttonCheck == check)
-        return;
-    w->buttonCheck = check;
-    if (w->widget)
-        w->widget->update();
-}
-
-}  // namespace
 
 void clickButton(HWND hwnd)
 {

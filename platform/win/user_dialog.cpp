@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -327,21 +328,12 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous)
     Window* c = lookup(ctl);
     if (!lookup(dlg) || !c || c->parent != dlg)
         return nullptr;
-    std::vector<Window*> kids = childrenOf(dlg);
-    size_t i = 0;
-    while (i < kids.size() && kids[i] != c)
-        ++i;
-    size_t start = i;
-    while (start > 0 && !(kids[start]->style & WS_GROUP))
-        --start;
-    size_t end = i + 1;
-    while (end < kids.size() && !(kids[end]->style & WS_GROUP))
-        ++end;
-    int n = int(end - start);
-    int pos = int(i - start);
+    std::vector<Window*> group = groupOf(c);
+    int n = int(group.size());
+    int pos = int(std::find(group.begin(), group.end(), c) - group.begin());
     int step = previous ? -1 : 1;
     for (int k = 1; k < n; ++k) {
-        Window* o = kids[start + size_t(((pos + step * k) % n + n) % n)];
+        Window* o = group[size_t(((pos + step * k) % n + n) % n)];
         if (eligible(o))
             return o->hwnd;
     }

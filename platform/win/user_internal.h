@@ -97,6 +97,10 @@ Window* lookup(HWND hwnd);
 std::vector<Window*> allWindows();
 // The children of a window, in creation (z) order.
 std::vector<Window*> childrenOf(HWND hwnd);
+// The run of siblings that forms a control's group: from the nearest one at
+// or before it with WS_GROUP up to the next one with it ({w} alone when it
+// has no parent).
+std::vector<Window*> groupOf(Window* w);
 // The top-level ancestor (the window itself when it has no parent).
 Window* rootOf(Window* w);
 
