@@ -360,8 +360,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path) {
-    if (path.empty())
-        throw Error("No output file name is set.");
     // Failures come back as errors; the libraries' own warnings (such as
     // LAME's frames left unflushed after a write error) are not printed.
     av_log_set_level(AV_LOG_ERROR);

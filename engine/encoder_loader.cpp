@@ -70,8 +70,6 @@ void Encoder::prepare(const EncodeParams& params) {
 }
 
 std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
-    if (path.empty())
-        throw Error("No output file name is set.");
     if (params.format == kFormatWav)
         return openWavEncoder(params, path);
     Encoder* encoder = nullptr;

@@ -29,26 +29,15 @@ void FileSink::fail(const char* what, int err) {
     throw Error(std::string(what) + " \"" + path_ + "\": " + std::strerror(err) + ".");
 }
 
-void FileSink::write(const void* data, size_t size) {
-    auto p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Cannot write to the file", errno);
-        }
-        if (n == 0)
-            fail("Cannot write to the file", ENOSPC);
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-}
+void FileSink::write(const void* data, size_t size) { writeAll(data, size, -1); }
 
-void FileSink::writeAt(int64_t offset, const void* data, size_t size) {
+void FileSink::writeAt(int64_t offset, const void* data, size_t size) { writeAll(data, size, offset); }
+
+// Writes every byte, at the file position (offset -1) or at an offset.
+void FileSink::writeAll(const void* data, size_t size, int64_t offset) {
     auto p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::pwrite(fd_, p, size, offset);
+        ssize_t n = offset < 0 ? ::write(fd_, p, size) : ::pwrite(fd_, p, size, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -57,7 +46,8 @@ void FileSink::writeAt(int64_t offset, const void* data, size_t size) {
         if (n == 0)
             fail("Cannot write to the file", ENOSPC);
         p += n;
-        offset += n;
+        if (offset >= 0)
+            offset += n;
         size -= static_cast<size_t>(n);
     }
 }

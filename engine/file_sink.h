@@ -36,6 +36,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void writeAll(const void* data, size_t size, int64_t offset);
     [[noreturn]] void fail(const char* what, int err);
     std::string path_;
     int fd_ = -1;

@@ -293,7 +293,6 @@ BOOL EndDialog(HWND dlg, INT_PTR result)
     if (!w)
         return FALSE;
     w->dlgEnded = true;
-    w->dlgResult = result;
     g_results[dlg] = result;
     if (w->modalLoop)
         w->modalLoop->quit();

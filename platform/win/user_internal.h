@@ -77,7 +77,6 @@ struct Window {
     SIZE baseUnits{0, 0};
     int defId = 0;
     bool dlgEnded = false;
-    INT_PTR dlgResult = 0;
     QEventLoop* modalLoop = nullptr;
 
     // Controls.

@@ -272,6 +272,18 @@ struct ColourCase {
     COLORREF expectInside;
 };
 
+// Paints a window's whole client area with a brush (its WM_PAINT answer).
+bool paintWhole(HWND h, HBRUSH brush)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, brush);
+    EndPaint(h, &ps);
+    return true;
+}
+
 class UserColours : public UserWindow, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(UserColours, StaticTakesTheParentsBrushAndTextColour)
@@ -283,15 +295,8 @@ TEST_P(UserColours, StaticTakesTheParentsBrushAndTextColour)
     HWND st = child(hwnd, "STATIC", "WWWWWW", SS_LEFT, 11, {20, 20, 180, 70});
     bool solidBrush = c.solidBrush;
     handler() = [st, solidBrush](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
-        if (msg == WM_PAINT) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            RECT rc;
-            GetClientRect(h, &rc);
-            FillRect(dc, &rc, parentBrush);
-            EndPaint(h, &ps);
-            return true;
-        }
+        if (msg == WM_PAINT)
+            return paintWhole(h, parentBrush);
         if (msg == WM_CTLCOLORSTATIC && (HWND)l == st) {
             SetTextColor((HDC)w, kTextColor);
             SetBkMode((HDC)w, TRANSPARENT);
@@ -322,15 +327,8 @@ TEST_F(UserWindow, StaticLeftToDefaultColoursFillsWithTheFaceColour)
     HWND hwnd = top(200, 100);
     HWND st = child(hwnd, "STATIC", "WWWWWW", SS_LEFT, 11, {20, 20, 180, 70});
     handler() = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
-        if (msg == WM_PAINT) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            RECT rc;
-            GetClientRect(h, &rc);
-            FillRect(dc, &rc, parentBrush);
-            EndPaint(h, &ps);
-            return true;
-        }
+        if (msg == WM_PAINT)
+            return paintWhole(h, parentBrush);
         return false;  // colour requests go to default processing
     };
     QImage img = grab(hwnd);
