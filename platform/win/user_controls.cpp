@@ -262,25 +262,6 @@ void setCheck(Window* w, int check)
 
 }  // namespace
 
-// The run of siblings that forms the group of a control: from the nearest
-// control at or before it that has WS_GROUP, up to the next one with it.
-std::vector<Window*> groupOf(Window* w)
-{
-    std::vector<Window*> sib = childrenOf(w->parent);
-    size_t i = 0;
-    while (i < sib.size() && sib[i] != w)
-        ++i;
-    if (i == sib.size())
-        return {w};
-    size_t start = i;
-    while (start > 0 && !(sib[start]->style & WS_GROUP))
-        --start;
-    size_t end = i + 1;
-    while (end < sib.size() && !(sib[end]->style & WS_GROUP))
-        ++end;
-    return std::vector<Window*>(sib.begin() + long(start), sib.begin() + long(end));
-}
-
 void clickButton(HWND hwnd)
 {
     Window* w = lookup(hwnd);

@@ -1,6 +1,7 @@
 // Internal structure of the window manager: the handle table, the window
 // classes, and the Qt widgets that back windows. Only the window manager's
-// own sources (user_*.cpp) and the framework layer include this header.
+// own sources (user_*.cpp, ctl_*.cpp) and the framework layer include this
+// header.
 #pragma once
 
 #include "bridge.h"
@@ -170,6 +171,42 @@ bool isTopLevelDisabled(Window* w);
 
 // Frame flags of a top-level window after a style change.
 void applyFrame(Window* w);
+// The Qt window flags of a top-level window of these styles.
+Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle);
+// The frame around a top-level widget's client area.
+QMargins marginsOf(QWidget* widget);
+
+// The class registered under a name or an integer atom, or nullptr; the key
+// that such a name is stored under (lower case, "#n" for an atom).
+WindowClass* findClass(LPCSTR name);
+std::string atomName(LPCSTR name);
+
+// Counts the messages being handled, nested sends included, for as long as
+// it lives. A window record destroyed while a message is being handled is
+// freed only once the count is back at zero.
+class MessageScope {
+public:
+    MessageScope();
+    ~MessageScope();
+    MessageScope(const MessageScope&) = delete;
+    MessageScope& operator=(const MessageScope&) = delete;
+    static int depth();
+};
+
+// Milliseconds on the message clock (message times, GetTickCount).
+DWORD nowMs();
+
+// The window that last took the focus or became active from a Qt event or a
+// call; a destroyed window is forgotten.
+void noteFocus(HWND hwnd);
+void noteActive(HWND hwnd);
+void forgetFocusOf(HWND hwnd);
+
+// The input state of the Qt event being handled, for GetKeyState, and the
+// widget under the mouse, which SetCursor sets the cursor of.
+void noteModifiers(Qt::KeyboardModifiers mods);
+void noteButtons(Qt::MouseButtons buttons);
+void noteMouseWidget(QWidget* widget);
 
 // Runs the modal loop of a dialog until EndDialog; returns its result.
 INT_PTR runModalLoop(HWND dlg);
