@@ -39,6 +39,13 @@ public:
 
 UINT buttonType(const Window* w) { return w->style & BS_TYPEMASK; }
 
+// The check state of a button (BST_*).
+int checkOf(Window* w)
+{
+    ButtonState* b = stateOf<ButtonState>(w);
+    return b ? b->check : BST_UNCHECKED;
+}
+
 // ---------------------------------------------------------------- painting
 //
 // One paint routine per button kind, each called with the painter of the
@@ -122,9 +129,10 @@ void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
     opt.initFrom(widget);
     opt.rect = QRect(leftText ? r.width() - box : 0, (r.height() - box) / 2, box, box);
     opt.state &= ~QStyle::State_HasFocus;
-    opt.state |= w->buttonCheck == BST_CHECKED ? QStyle::State_On
-                 : w->buttonCheck == BST_INDETERMINATE ? QStyle::State_NoChange
-                                                         : QStyle::State_Off;
+    int check = checkOf(w);
+    opt.state |= check == BST_CHECKED ? QStyle::State_On
+                 : check == BST_INDETERMINATE ? QStyle::State_NoChange
+                                                : QStyle::State_Off;
     if (button->isDown())
         opt.state |= QStyle::State_Sunken;
     bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
@@ -162,7 +170,7 @@ void paintPushButton(Window* w, QPainter& p, UINT type)
     opt.initFrom(widget);
     opt.rect = r;
     opt.text = qtext(w);
-    if (button->isDown() || w->buttonCheck)
+    if (button->isDown() || checkOf(w))
         opt.state |= QStyle::State_Sunken;
     else
         opt.state |= QStyle::State_Raised;
@@ -204,9 +212,10 @@ void paintButton(Window* w)
 
 void setCheck(Window* w, int check)
 {
-    if (w->buttonCheck == check)
+    ButtonState* b = stateOf<ButtonState>(w);
+    if (!b || b->check == check)
         return;
-    w->buttonCheck = check;
+    b->check = check;
     if (w->widget)
         w->widget->update();
 }
@@ -220,10 +229,10 @@ void clickButton(HWND hwnd)
         return;
     switch (buttonType(w)) {
     case BS_AUTOCHECKBOX:
-        setCheck(w, w->buttonCheck == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        setCheck(w, checkOf(w) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         break;
     case BS_AUTO3STATE:
-        setCheck(w, (w->buttonCheck + 1) % 3);
+        setCheck(w, (checkOf(w) + 1) % 3);
         break;
     case BS_AUTORADIOBUTTON:
         if (w->parent)
@@ -251,12 +260,12 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             paintButton(w);
         return 0;
     case BM_GETCHECK:
-        return w->buttonCheck;
+        return checkOf(w);
     case BM_SETCHECK:
         setCheck(w, int(wParam) & 3);
         return 0;
     case BM_GETSTATE:
-        return w->buttonCheck | (button && button->isDown() ? BST_PUSHED : 0) |
+        return checkOf(w) | (button && button->isDown() ? BST_PUSHED : 0) |
                (button && button->hasFocus() ? BST_FOCUS : 0);
     case BM_SETSTATE:
         if (button)
@@ -297,8 +306,9 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-QWidget* createButtonWidget(QWidget* parent, Window*)
+QWidget* createButtonWidget(QWidget* parent, Window* w)
 {
+    w->state.emplace<ButtonState>();
     auto* b = new ButtonWidget(parent);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;

@@ -13,6 +13,13 @@ namespace {
 
 using StaticWidget = Hosted<QWidget>;
 
+// The icon of an SS_ICON static, or nullptr.
+HICON iconOf(Window* w)
+{
+    StaticState* s = stateOf<StaticState>(w);
+    return s ? s->icon : nullptr;
+}
+
 void paintStatic(Window* w)
 {
     QWidget* widget = w->widget;
@@ -54,9 +61,9 @@ void paintStatic(Window* w)
     if (w->style & SS_SUNKEN)
         inner = r.adjusted(1, 1, -1, -1);
     if (type == SS_ICON) {
-        if (w->staticIcon) {
+        if (HICON icon = iconOf(w)) {
             int size = GetSystemMetrics(SM_CXICON);
-            QPixmap pm = platform::pixmapOf(w->staticIcon, size);
+            QPixmap pm = platform::pixmapOf(icon, size);
             QPoint at = (w->style & SS_CENTERIMAGE) ? inner.center() - QPoint(size / 2 - 1, size / 2 - 1)
                                                     : inner.topLeft();
             p.drawPixmap(QRect(at, QSize(size, size)), pm);
@@ -115,16 +122,19 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case STM_SETIMAGE: {
         if (msg == STM_SETIMAGE && wParam != IMAGE_ICON && wParam != IMAGE_CURSOR)
             return 0;
-        HICON old = w->staticIcon;
-        w->staticIcon = reinterpret_cast<HICON>(msg == STM_SETICON ? wParam : WPARAM(lParam));
+        StaticState* s = stateOf<StaticState>(w);
+        if (!s)
+            return 0;
+        HICON old = s->icon;
+        s->icon = reinterpret_cast<HICON>(msg == STM_SETICON ? wParam : WPARAM(lParam));
         if (w->widget)
             w->widget->update();
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETICON:
-        return reinterpret_cast<LRESULT>(w->staticIcon);
+        return reinterpret_cast<LRESULT>(iconOf(w));
     case STM_GETIMAGE:
-        return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(w->staticIcon) : 0;
+        return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(iconOf(w)) : 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_ENABLE:
@@ -136,7 +146,11 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-QWidget* createStaticWidget(QWidget* parent, Window*) { return new StaticWidget(parent); }
+QWidget* createStaticWidget(QWidget* parent, Window* w)
+{
+    w->state.emplace<StaticState>();
+    return new StaticWidget(parent);
+}
 
 void applyStaticStyle(Window* w)
 {

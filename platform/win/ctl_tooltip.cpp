@@ -14,38 +14,22 @@ namespace {
 
 using TooltipWidget = Hosted<QWidget>;
 
-struct Tool {
-    UINT flags = 0;
-    HWND hwnd = nullptr;
-    UINT_PTR id = 0;
-    RECT rect{};
-    std::string text;
-};
-
-struct TooltipData {
-    std::vector<Tool> tools;
-    int current = -1;
-    bool active = true;
-    QPoint pos;
-    QTimer* delay = nullptr;
-};
-
-std::map<HWND, TooltipData*> g_tips;
-
-TooltipData* tipOf(HWND hwnd)
+// The state of a live tooltip window, with its delay timer made on first use.
+TooltipState* tipOf(HWND hwnd)
 {
-    auto it = g_tips.find(hwnd);
-    if (it != g_tips.end())
-        return it->second;
-    auto* d = new TooltipData;
+    Window* w = lookup(hwnd);
+    TooltipState* d = stateOf<TooltipState>(w);
+    if (!d)
+        d = &w->state.emplace<TooltipState>();
+    if (d->delay)
+        return d;
     d->delay = new QTimer;
     d->delay->setSingleShot(true);
     d->delay->setInterval(400);
     QObject::connect(d->delay, &QTimer::timeout, [hwnd] {
-        auto f = g_tips.find(hwnd);
-        if (f == g_tips.end() || !lookup(hwnd))
+        TooltipState* t = stateOf<TooltipState>(lookup(hwnd));
+        if (!t)
             return;
-        TooltipData* t = f->second;
         if (!t->active || t->current < 0 || t->current >= int(t->tools.size()))
             return;
         const Tool& tool = t->tools[size_t(t->current)];
@@ -53,11 +37,10 @@ TooltipData* tipOf(HWND hwnd)
         QToolTip::showText(t->pos + QPoint(0, 20), QString::fromUtf8(tool.text.c_str()),
                            target ? target->widget.data() : nullptr);
     });
-    g_tips[hwnd] = d;
     return d;
 }
 
-Tool* findTool(TooltipData* d, const TOOLINFOA* ti)
+Tool* findTool(TooltipState* d, const TOOLINFOA* ti)
 {
     if (!ti)
         return nullptr;
@@ -74,7 +57,7 @@ std::string toolText(const TOOLINFOA* ti)
     return ti->lpszText;
 }
 
-void relay(HWND tip, TooltipData* d, const MSG* m)
+void relay(HWND tip, TooltipState* d, const MSG* m)
 {
     if (m->message != WM_MOUSEMOVE && !(m->message >= WM_LBUTTONDOWN && m->message <= WM_MBUTTONDBLCLK))
         return;
@@ -121,7 +104,7 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case TTM_ADDTOOL: {
         if (!ti)
             return FALSE;
-        TooltipData* d = tipOf(hwnd);
+        TooltipState* d = tipOf(hwnd);
         Tool t;
         t.flags = ti->uFlags;
         t.hwnd = ti->hwnd;
@@ -135,7 +118,7 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case TTM_DELTOOL: {
-        TooltipData* d = tipOf(hwnd);
+        TooltipState* d = tipOf(hwnd);
         for (size_t i = 0; ti && i < d->tools.size(); ++i)
             if (d->tools[i].hwnd == ti->hwnd && d->tools[i].id == ti->uId) {
                 d->tools.erase(d->tools.begin() + long(i));
@@ -145,7 +128,7 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case TTM_UPDATETIPTEXT: {
-        TooltipData* d = tipOf(hwnd);
+        TooltipState* d = tipOf(hwnd);
         if (Tool* t = findTool(d, ti)) {
             t->text = toolText(ti);
             if (d->current >= 0 && &d->tools[size_t(d->current)] == t && QToolTip::isVisible())
@@ -196,13 +179,13 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             relay(hwnd, tipOf(hwnd), reinterpret_cast<const MSG*>(lParam));
         return 0;
     case WM_NCDESTROY: {
-        auto it = g_tips.find(hwnd);
-        if (it != g_tips.end()) {
-            if (it->second->current >= 0)
+        TooltipState* d = stateOf<TooltipState>(lookup(hwnd));
+        if (d && d->delay) {
+            if (d->current >= 0)
                 QToolTip::hideText();
-            it->second->delay->deleteLater();
-            delete it->second;
-            g_tips.erase(it);
+            d->delay->deleteLater();
+            d->delay = nullptr;
+            d->current = -1;
         }
         return 0;
     }
@@ -211,8 +194,9 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-QWidget* createTooltipWidget(QWidget* parent, Window*)
+QWidget* createTooltipWidget(QWidget* parent, Window* w)
 {
+    w->state.emplace<TooltipState>();
     auto* t = new TooltipWidget(parent);
     t->setAttribute(Qt::WA_DontShowOnScreen, true);
     return t;

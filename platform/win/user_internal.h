@@ -6,6 +6,7 @@
 
 #include "bridge.h"
 #include "dlgtemplate.h"
+#include "user_state.h"
 #include "winuser.h"
 
 #include <QPointer>
@@ -72,17 +73,12 @@ struct Window {
     QPainter* painter = nullptr;
     HDC paintDC = nullptr;
 
-    // Dialogs.
+    // A window of the dialog class, and the record of its class's own state
+    // (a button's, a static's, a tooltip's or a dialog's).
     bool isDialog = false;
-    HFONT ownedFont = nullptr;
-    SIZE baseUnits{0, 0};
-    int defId = 0;
-    bool dlgEnded = false;
-    QEventLoop* modalLoop = nullptr;
+    ClassState state;
 
-    // Controls.
-    int buttonCheck = 0;
-    HICON staticIcon = nullptr;
+    // Mouse tracking (TrackMouseEvent).
     bool trackLeave = false;
     bool trackHover = false;
     DWORD hoverTime = 0;
@@ -93,6 +89,13 @@ struct Window {
 
 // The entry of a live handle, or nullptr.
 Window* lookup(HWND hwnd);
+// The state record of a window of a built-in class, or nullptr when the
+// window is of another class (or w is nullptr).
+template <class State>
+State* stateOf(Window* w)
+{
+    return w ? std::get_if<State>(&w->state) : nullptr;
+}
 // All live windows, in creation order.
 std::vector<Window*> allWindows();
 // The children of a window, in creation (z) order.

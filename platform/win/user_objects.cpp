@@ -23,8 +23,9 @@ using GenericWidget = Hosted<QWidget>;
 
 void release(Window* w)
 {
-    if (w->modalLoop)
-        w->modalLoop->quit();
+    DialogState* dialog = stateOf<DialogState>(w);
+    if (dialog && dialog->modal)
+        dialog->modal->loop->quit();
     killAllTimers(w);
     destroyMenuOf(w);
     // A window destroyed while it paints: its paint DC and painter go with it.
@@ -36,9 +37,9 @@ void release(Window* w)
         delete w->painter;
         w->painter = nullptr;
     }
-    if (w->ownedFont) {
-        DeleteObject(w->ownedFont);
-        w->ownedFont = nullptr;
+    if (dialog && dialog->ownedFont) {
+        DeleteObject(dialog->ownedFont);
+        dialog->ownedFont = nullptr;
     }
     forgetFocusOf(w->hwnd);
     g_windows.erase(w->hwnd);
@@ -194,6 +195,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
     w->instance = instance;
     w->isDialog = cls->kind == ClassKind::Dialog;
+    if (w->isDialog)
+        w->state.emplace<DialogState>();
     w->extra.assign(size_t(std::max(cls->wc.cbWndExtra, 0)) / sizeof(LONG_PTR) + 1, 0);
     if (child)
         w->parent = parent;
