@@ -18,9 +18,10 @@ compact window: pick a device and its input, choose WAV (8 or 16 bit, mono
 or stereo, 8000 to 44100 Hz), WMA (an encoding profile) or MP3 (8 to 320
 kbit/s), and start and stop recording. Recordings go to the home folder,
 and a recording cut short by a crash still plays.]=])
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The install scripts see the package's prefix (/usr) as the install prefix
 # and stage the files under DESTDIR, so that the launcher names /usr paths.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
