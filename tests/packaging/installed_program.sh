@@ -4,7 +4,8 @@
 # to another prefix (a copy under any prefix must work), and the copied
 # program is started by the launcher's Exec in the launcher's working folder.
 # It must show its window, find help.htm there, load the codec module from
-# its own private folder, and record an MP3 from the test sound server.
+# its own private folder, and record an MP3 from the test sound server, as
+# long as the time between the Start and Stop clicks.
 # With QUORVEL_SCREENSHOT set to a file name, the window is saved there while
 # it records.
 # Usage: installed_program.sh <build folder> <source folder>
@@ -65,12 +66,13 @@ click() {
   xdotool windowraise "$win"
   xdotool mousemove --window "$win" "$px" "$py" click 1
 }
+now() { date +%s.%N; }
 click 26 111   # MP3
 sleep 0.3
-click 74 147   # Start Recording
+t0=$(now); click 74 147; t1=$(now)   # Start Recording
 sleep 2
 if [ -n "${QUORVEL_SCREENSHOT:-}" ]; then import -window "$win" "$QUORVEL_SCREENSHOT"; fi
-click 148 147  # Stop
+t2=$(now); click 148 147; t3=$(now)  # Stop
 sleep 0.5
 
 mp3="$work/home/test1.mp3"
@@ -78,8 +80,11 @@ codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$mp3" 2>/dev/null || echo 0)
 echo "recorded: codec '${codec}', ${duration} s"
 [ "$codec" = mp3 ] || { echo "FAIL: no MP3 recorded at $mp3"; cat "$work/program.log"; status=1; }
-python3 -c "import sys; sys.exit(0 if 1.5 <= float('$duration') <= 4 else 1)" \
-  || { echo "FAIL: the MP3 lasts ${duration} s, not about 2 s"; status=1; }
+# As long as the time between the clicks: from the end of the Start click to
+# the start of the Stop click, up to from the start of the one to the end of
+# the other, with 0.3 s either side for the encoder's frames.
+python3 -c "import sys; sys.exit(0 if $t2 - $t1 - 0.3 <= float('$duration') <= $t3 - $t0 + 0.3 else 1)" \
+  || { echo "FAIL: the MP3 lasts ${duration} s; the clicks were $(python3 -c "print('%.2f to %.2f s apart' % ($t2 - $t1, $t3 - $t0))")"; status=1; }
 # The encoders came from the copied tree's private folder, not from the build.
 loaded=$(grep -o '/[^ ]*libquorvel-codecs\.so' "/proc/$pid/maps" | sort -u || true)
 echo "codec module mapped from: ${loaded:-nowhere}"
