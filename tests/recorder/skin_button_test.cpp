@@ -46,7 +46,8 @@ QPoint sourceOf(QRgb c) { return qBlue(c) == 100 ? QPoint(qRed(c) / 20, qGreen(c
 
 void writeBitmap(const QString& dir, UINT id, const QImage& image)
 {
-    ASSERT_TRUE(image.convertToFormat(QImage::Format_RGB888).save(QString("%1/bitmaps/%2.bmp").arg(dir).arg(id), "BMP"));
+    QString path = QString("%1/bitmaps/%2.bmp").arg(dir).arg(id);
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"));
 }
 
 QImage solid(QColor c, int w = 8, int h = 8)
@@ -495,6 +496,28 @@ TEST(BufferDC, KeepsTheTargetsLogicalCoordinates)
     EXPECT_EQ(img.pixel(22, 12), qRgb(0, 255, 0));
     EXPECT_NE(img.pixel(23, 13), qRgb(0, 255, 0));
     EXPECT_EQ(inkOf(img, qRgb(255, 0, 255)), QRect(10, 5, 30, 20));
+}
+
+TEST(BufferDC, WithoutRoomForABufferDrawsStraightToTheTarget)
+{
+    // A clip box too large for any bitmap: the drawing goes to the target
+    // itself, so a face is redrawn whole rather than copied back half-made.
+    CWnd huge;
+    ASSERT_TRUE(huge.CreateEx(0, NULL, "huge", WS_POPUP, 0, 0, 20000, 20000, NULL, NULL));
+    HDC hdc = ::GetDC(huge.m_hWnd);
+    RECT clip;
+    ASSERT_EQ(::GetClipBox(hdc, &clip), SIMPLEREGION);
+    ASSERT_EQ(clip.right, 20000);
+    DWORD objects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    {
+        CBufferDC buf(CDC::FromHandle(hdc));
+        EXPECT_EQ(buf.m_hDC, hdc);
+        EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
+    }
+    EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), objects);
+    EXPECT_EQ(::GetObjectType(hdc), (DWORD)OBJ_DC) << "the target's DC is not freed";
+    ::ReleaseDC(huge.m_hWnd, hdc);
+    huge.DestroyWindow();
 }
 
 TEST(BufferDC, PrintingDrawsStraightToTheTarget)

@@ -29,8 +29,10 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(m_dir.path() + "/bitmaps");
-        const std::pair<UINT, QColor> bitmaps[] = {
-            {kRed, QColor(255, 0, 0)}, {kGreen, QColor(0, 255, 0)}, {kBlue, QColor(0, 0, 255)}, {kYellow, QColor(255, 255, 0)}};
+        const std::pair<UINT, QColor> bitmaps[] = {{kRed, QColor(255, 0, 0)},
+                                                   {kGreen, QColor(0, 255, 0)},
+                                                   {kBlue, QColor(0, 0, 255)},
+                                                   {kYellow, QColor(255, 255, 0)}};
         for (const auto& [id, colour] : bitmaps) {
             QImage img(8, 8, QImage::Format_RGB888);
             img.fill(colour);
