@@ -71,19 +71,21 @@ protected:
     }
 
     // The pointer on a point of a window's client area, or far from the
-    // dialog; events are handled for a while afterwards.
+    // dialog; a little time for the X server's events to arrive.
     void PointAt(CWnd& wnd, int x, int y)
     {
         POINT p{x, y};
         wnd.ClientToScreen(&p);
         QCursor::setPos(p.x, p.y);
-        QTest::qWait(150);
+        QTest::qWait(50);
     }
     void Park()
     {
         QCursor::setPos(5, 5);
-        QTest::qWait(150);
+        QTest::qWait(50);
     }
+    // Waits up to 3 s for a condition (the machine may be busy).
+    static bool Eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 3000); }
 
     // The colour on the screen at the centre of a button.
     QRgb OnScreen(CWnd& wnd)
@@ -108,35 +110,39 @@ TEST_F(SkinHover, HoverFaceShowsWhileThePointerRestsAndGoesWhenItLeaves)
     ASSERT_EQ(OnScreen(m_withHover), kNormal & 0xFFFFFF);
     PointAt(m_withHover, 20, 20);
     PointAt(m_withHover, 30, 22);  // a move inside: tracking is not asked for again
-    EXPECT_TRUE(m_withHover.m_bHover);
+    EXPECT_TRUE(Eventually([&] { return m_withHover.m_bHover == TRUE; }));
     EXPECT_TRUE(m_withHover.m_bTracking);
-    EXPECT_EQ(OnScreen(m_withHover), kHover & 0xFFFFFF);
+    EXPECT_TRUE(Eventually([&] { return OnScreen(m_withHover) == (kHover & 0xFFFFFF); }))
+        << std::hex << OnScreen(m_withHover);
 
     Park();
-    EXPECT_FALSE(m_withHover.m_bHover);
+    EXPECT_TRUE(Eventually([&] { return m_withHover.m_bHover == FALSE; }));
     EXPECT_FALSE(m_withHover.m_bTracking);
-    EXPECT_EQ(OnScreen(m_withHover), kNormal & 0xFFFFFF);
+    EXPECT_TRUE(Eventually([&] { return OnScreen(m_withHover) == (kNormal & 0xFFFFFF); }))
+        << std::hex << OnScreen(m_withHover);
 
     // Back in again: tracking starts anew after the leave.
     PointAt(m_withHover, 60, 20);
-    EXPECT_TRUE(m_withHover.m_bHover);
-    EXPECT_EQ(OnScreen(m_withHover), kHover & 0xFFFFFF);
+    EXPECT_TRUE(Eventually([&] { return m_withHover.m_bHover == TRUE; }));
+    EXPECT_TRUE(Eventually([&] { return OnScreen(m_withHover) == (kHover & 0xFFFFFF); }))
+        << std::hex << OnScreen(m_withHover);
 }
 
 TEST_F(SkinHover, NoHoverBitmapOrTheFocusKeepsTheFace)
 {
     PointAt(m_withoutHover, 20, 20);
-    EXPECT_TRUE(m_withoutHover.m_bHover);
+    ASSERT_TRUE(Eventually([&] { return m_withoutHover.m_bHover == TRUE; }));
+    QTest::qWait(100);  // the repaint that the hover asked for
     EXPECT_EQ(OnScreen(m_withoutHover), kNormal & 0xFFFFFF);
 
     // From one button straight to the other: the first gets its leave.
     PointAt(m_withHover, 20, 20);
-    EXPECT_FALSE(m_withoutHover.m_bHover);
-    EXPECT_TRUE(m_withHover.m_bHover);
+    EXPECT_TRUE(Eventually([&] { return m_withoutHover.m_bHover == FALSE; }));
+    EXPECT_TRUE(Eventually([&] { return m_withHover.m_bHover == TRUE; }));
 
     m_withHover.SetFocus();
-    QTest::qWait(50);
-    EXPECT_EQ(OnScreen(m_withHover), kFocus & 0xFFFFFF) << "a focused button shows its focus face, hovered or not";
+    EXPECT_TRUE(Eventually([&] { return OnScreen(m_withHover) == (kFocus & 0xFFFFFF); }))
+        << "a focused button shows its focus face, hovered or not: " << std::hex << OnScreen(m_withHover);
 }
 
 }  // namespace
