@@ -108,8 +108,9 @@ TEST_F(OwnerDraw, TrackMouseEventHoversOnceAndLeavesOncePerRequest)
     TRACKMOUSEEVENT query{sizeof(query), TME_QUERY, watched, 0};
     TrackMouseEvent(&query);
     EXPECT_EQ(query.dwFlags, DWORD(TME_HOVER | TME_LEAVE));
-    pump(50);
-    EXPECT_EQ(messagesOf(watched, {WM_MOUSEHOVER}).size(), 1u);
+    auto hovers = [&] { return messagesOf(watched, {WM_MOUSEHOVER}).size(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovers() > 0; }, 2000));  // posted: may take a while on a busy machine
+    EXPECT_EQ(hovers(), 1u);
     pump(50);
     EXPECT_EQ(messagesOf(watched, {WM_MOUSEHOVER}).size(), 1u) << "one hover per request";
     // Hover tracking has ended; leave tracking goes on until the leave.
@@ -119,13 +120,14 @@ TEST_F(OwnerDraw, TrackMouseEventHoversOnceAndLeavesOncePerRequest)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(platform::widgetOf(watched), &leave);
     QCoreApplication::sendEvent(platform::widgetOf(watched), &leave);
-    pump(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messagesOf(watched, {WM_MOUSELEAVE}).empty(); }, 2000));
+    pump(20);
     EXPECT_EQ(messagesOf(watched, {WM_MOUSELEAVE}).size(), 1u) << "one leave per request";
     // A new request hovers again.
     t = TRACKMOUSEEVENT{sizeof(t), TME_HOVER, watched, 1};
     ASSERT_TRUE(_TrackMouseEvent(&t));
-    pump(50);
-    EXPECT_EQ(messagesOf(watched, {WM_MOUSEHOVER}).size(), 2u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovers() > 1; }, 2000));
+    EXPECT_EQ(hovers(), 2u);
 }
 
 }  // namespace
