@@ -288,6 +288,17 @@ BOOL DeleteObject(HGDIOBJ h)
     return TRUE;
 }
 
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags)
+{
+    if (hProcess != GetCurrentProcess() || uiFlags != GR_GDIOBJECTS)
+        return 0;
+    size_t count = liveDCs().size();
+    for (Object* o : live())
+        if (!o->stock)
+            ++count;
+    return DWORD(count);
+}
+
 DWORD GetObjectType(HGDIOBJ h)
 {
     if (Object* o = object(h)) {

@@ -179,6 +179,8 @@ void unregisterModule(HMODULE module)
 
 DWORD GetLastError() { return g_lastError; }
 
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
 void SetLastError(DWORD code) { g_lastError = code; }
 
 // ---------------------------------------------------------------- modules

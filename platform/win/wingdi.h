@@ -9,8 +9,9 @@
 // background mode, the window and viewport origins and the mapping mode.
 //
 // Also declared here, though they are window-manager calls in the system's
-// own split, because they only draw: FillRect, FrameRect, DrawText,
-// DrawState, DrawIcon, DrawIconEx, MulDiv.
+// own split, because they only draw or count GDI's own records: FillRect,
+// FrameRect, DrawText, DrawState, DrawIcon, DrawIconEx, MulDiv,
+// GetGuiResources.
 #pragma once
 
 #include "wintypes.h"
@@ -244,6 +245,15 @@ typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int c
 
 // ---- objects ----
 HGDIOBJ GetStockObject(int i);
+
+// ---- resource counts (GetGuiResources) ----
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+// With GR_GDIOBJECTS: how many GDI objects and device contexts the process
+// holds, stock objects not counted; a count that stays put over repeated
+// drawing shows that the drawing leaks nothing. Only the current process
+// (GetCurrentProcess) is known; other counts are 0.
+DWORD GetGuiResources(HANDLE hProcess, DWORD uiFlags);
 
 // ---- system colours ----
 #define COLOR_WINDOW 5

@@ -110,6 +110,8 @@
 #endif
 
 DWORD GetLastError();
+// The pseudo handle that names the calling process.
+HANDLE GetCurrentProcess();
 void SetLastError(DWORD dwErrCode);
 
 // ---- modules ----

@@ -340,3 +340,25 @@ TEST(GdiDC, CDCWrappersAndTemporaries)
     DeleteDC(out);
     DeleteDC(attrib);
 }
+
+TEST(GdiObjects, GuiResourcesCountLiveObjectsAndDCs)
+{
+    HANDLE self = GetCurrentProcess();
+    DWORD before = GetGuiResources(self, GR_GDIOBJECTS);
+    GetStockObject(GRAY_BRUSH);  // stock objects are not counted
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), before);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), before + 3);
+    // An object that is still selected survives DeleteObject and still counts.
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), before + 3);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteObject(brush);
+    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), before);
+    EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), 0u) << "only the current process is known";
+}

@@ -427,11 +427,12 @@ TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
     ShowWindow(hwnd, SW_SHOW);
     TRACKMOUSEEVENT tme{sizeof(tme), TME_HOVER | TME_LEAVE, hwnd, 1};
     EXPECT_TRUE(_TrackMouseEvent(&tme));
-    pump(30);
+    // Posted messages: on a busy machine they may take a while to arrive.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messagesOf(hwnd, {WM_MOUSEHOVER}).empty(); }, 2000));
     EXPECT_EQ(messagesOf(hwnd, {WM_MOUSEHOVER}).size(), 1u);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(platform::widgetOf(hwnd), &leave);
-    pump(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messagesOf(hwnd, {WM_MOUSELEAVE}).empty(); }, 2000));
     EXPECT_EQ(messagesOf(hwnd, {WM_MOUSELEAVE}).size(), 1u);
     // Tracking ends with the leave.
     QCoreApplication::sendEvent(platform::widgetOf(hwnd), &leave);
