@@ -7,6 +7,8 @@
 #
 # clang builds it, with libFuzzer; without clang, g++ builds it and the
 # fuzzer is a bounded random loop. Arguments go to ctest, as with test.sh.
+# The packaging tests are left out: they install and package the build, and
+# a sanitizer build is neither installed nor shipped.
 #
 # Leak reports from inside third-party libraries are suppressed in
 # scripts/lsan.supp, each with its reason; the project's own leaks are not.
@@ -39,4 +41,5 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1:check_in
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-exec "$here/scripts/test.sh" "$@"
+unset QUORVEL_SYSTEM_INSTALL_TESTS
+exec "$here/scripts/test.sh" -LE packaging "$@"
