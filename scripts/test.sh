@@ -37,6 +37,11 @@ export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
 export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
 export HOME="$work/home"
 mkdir -p "$HOME"
+# No session bus: with none named, the bus library would start one through
+# the X server, and every sound server started by the tests would then compete
+# with this one for the same bus names (and lose). A bus address that leads
+# nowhere leaves each daemon on its own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
   --load="module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native" \
   --load="module-null-sink sink_name=quorvel_null sink_properties=device.description=Null_Output" \

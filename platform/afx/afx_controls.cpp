@@ -1,4 +1,5 @@
 // The control classes (CButton, CStatic, CComboBox, CToolTipCtrl) and CMenu.
+#include "afx_temporary.h"
 #include "afxwin.h"
 
 #include <QTimer>
@@ -182,7 +183,7 @@ void CToolTipCtrl::Pop() { ::SendMessageA(m_hWnd, TTM_POP, 0, 0); }
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
-std::map<HMENU, CMenu*> g_tempMenus;
+afx::TemporaryMap<HMENU, CMenu, &CMenu::m_hMenu> g_tempMenus;
 bool g_menuCleanup = false;
 }  // namespace
 

@@ -1,5 +1,6 @@
 // CWnd: window objects and their handle maps, subclassing, creation, the
 // message dispatch through message maps, default processing and reflection.
+#include "afx_temporary.h"
 #include "afxwin.h"
 #include "user_internal.h"
 
@@ -12,7 +13,7 @@
 namespace {
 
 std::map<HWND, CWnd*> g_permanent;
-std::map<HWND, CWnd*> g_temporary;
+afx::TemporaryMap<HWND, CWnd, &CWnd::m_hWnd> g_temporary;
 std::vector<MSG> g_messages;  // the messages being handled, innermost last
 CWnd* g_pWndInit = nullptr;
 bool g_cleanupScheduled = false;

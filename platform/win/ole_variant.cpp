@@ -204,7 +204,12 @@ struct Plain {
     VARTYPE vt = VT_EMPTY;
 };
 
-bool readPlain(const VARIANT* v, Plain* p)
+// How many VT_BYREF|VT_VARIANT references a value may be read through. The
+// caller owns the chain, which may be cyclic or arbitrarily long: past this
+// depth the value is refused rather than followed.
+constexpr int kMaxVariantReferenceDepth = 8;
+
+bool readPlain(const VARIANT* v, Plain* p, int depth = 0)
 {
     VARTYPE vt = v->vt;
     bool ref = (vt & VT_BYREF) != 0;
@@ -252,9 +257,9 @@ bool readPlain(const VARIANT* v, Plain* p)
         p->unk = ref ? *v->ppunkVal : v->punkVal;
         return true;
     case VT_VARIANT:
-        if (!ref)
+        if (!ref || depth >= kMaxVariantReferenceDepth)
             return false;
-        return readPlain(v->pvarVal, p);
+        return readPlain(v->pvarVal, p, depth + 1);
     default:
         p->kind = Plain::Other;
         return true;

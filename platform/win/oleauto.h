@@ -197,7 +197,8 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // VT_BSTR (numbers in decimal; booleans as "-1"/"0", or "True"/"False" with
 // VARIANT_ALPHABOOL; text "True"/"False" or a number to a boolean), and
 // copies VT_DISPATCH/VT_UNKNOWN to their own kind. A by-reference source is
-// read through. DISP_E_OVERFLOW when the value does not fit,
+// read through; a chain of VT_BYREF|VT_VARIANT references deeper than eight
+// (a cycle among them) is DISP_E_BADVARTYPE. DISP_E_OVERFLOW when the value does not fit,
 // DISP_E_TYPEMISMATCH when it has no meaning in the target type,
 // DISP_E_BADVARTYPE for a type outside these. pvargDest may equal pvarSrc;
 // the destination is left unchanged on failure.

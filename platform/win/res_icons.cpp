@@ -1,6 +1,7 @@
 // Icons and cursors: icon groups of the program's resources, stock icons,
 // system cursors, cursors of registered modules, private copies.
 #include "bridge.h"
+#include "handle_table.h"
 #include "res_internal.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <climits>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,9 +27,11 @@ struct Icon {
     bool shared = false;                      // loaded, not to be destroyed
 };
 
-std::unordered_set<Icon*>& live()
+// Every valid icon and cursor, loaded (shared) or private. Loaded ones stay
+// for the life of the program and go with the table.
+platform::HandleTable<Icon>& live()
 {
-    static std::unordered_set<Icon*> icons;
+    static platform::HandleTable<Icon> icons;
     return icons;
 }
 
@@ -50,13 +52,21 @@ UINT idOf(LPCSTR name) { return UINT(reinterpret_cast<ULONG_PTR>(name)); }
 // Reads one uncompressed icon image (a DIB: header, colour rows, AND mask).
 // Images of fewer than 32 bits take their transparency from the AND mask;
 // 32-bit images from their alpha channel (or the mask when every alpha is 0).
+// The file is outside input: every size and offset it states is checked
+// against the data before anything is read through it.
 QImage readIconDib(const QByteArray& data)
 {
     auto u16 = [&](int at) { return int(uint8_t(data[at])) | int(uint8_t(data[at + 1])) << 8; };
     auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    if (data.size() < 40)
+    constexpr uint32_t kInfoHeaderSize = 40;
+    if (data.size() < qsizetype(kInfoHeaderSize))
         return {};
-    const int headerSize = int(u32(0));
+    // At least the 40-byte info header (later headers only add fields), and
+    // within the data: the colour rows start right after it.
+    const uint32_t statedHeaderSize = u32(0);
+    if (statedHeaderSize < kInfoHeaderSize || statedHeaderSize > uint32_t(data.size()))
+        return {};
+    const qsizetype headerSize = qsizetype(statedHeaderSize);
     const int width = int(int32_t(u32(4)));
     const int height = int(int32_t(u32(8))) / 2;  // colour rows and mask rows
     const int bits = u16(14);

@@ -10,32 +10,80 @@
 
 namespace platform {
 
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// "\\server\share\...", "\\?\..." and "\\.\...": names of the network or of
+// devices, which have no counterpart here. Two '/' alone start a native path.
+bool isNetworkOrDevicePath(const std::string& path)
+{
+    return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]) && (path[0] == '\\' || path[1] == '\\');
+}
+
+bool isDriveLetterPath(const std::string& path)
+{
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The folders of a path on drive C:, "." and ".." resolved as the system
+// resolves them: ".." at the root of the drive stays at the root, so no
+// drive path leads out of the home folder.
+std::string underDriveC(const std::string& rest)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = i;
+        while (j < rest.size() && !isSeparator(rest[j]))
+            ++j;
+        std::string part = rest.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string native = QDir::homePath().toStdString();
+    for (const std::string& part : parts) {
+        if (native.empty() || native.back() != '/')
+            native += '/';
+        native += part;
+    }
+    return native;
+}
+
+}  // namespace
+
 std::string nativePath(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || isNetworkOrDevicePath(path))
         return std::string();
-    std::string rest;
-    bool onDriveC = false;
-    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    if (isDriveLetterPath(path)) {
         if (std::tolower(static_cast<unsigned char>(path[0])) != 'c')
             return std::string();  // no such drive
-        onDriveC = true;
-        rest = path.substr(2);  // "c:file" is relative to C:'s current folder, the home folder as well
-    } else if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-        // A network name has no counterpart; keep it as a path.
-        rest = path;
-    } else if (path[0] == '\\') {
-        onDriveC = true;
-        rest = path;
-    } else {
-        rest = path;
+        // "c:file" is relative to C:'s current folder, which is its root.
+        return underDriveC(path.substr(2));
     }
-    QString native = QString::fromStdString(rest).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (onDriveC)
-        native = QDir::homePath() + QLatin1Char('/') + native;
-    else if (!native.startsWith(QLatin1Char('/')))
+    if (path[0] == '\\')
+        return underDriveC(path);
+    QString native = QString::fromStdString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!native.startsWith(QLatin1Char('/')))
         native = QDir::currentPath() + QLatin1Char('/') + native;
     return QDir::cleanPath(native).toStdString();
+}
+
+std::string nativePathError(const std::string& path)
+{
+    if (path.empty() || !nativePath(path).empty())
+        return std::string();
+    if (isNetworkOrDevicePath(path))
+        return "\"" + path + "\" is a network or device path; only drive C: (the home folder) and the folders of "
+               "this computer can be used.";
+    return "\"" + path + "\" is on drive " + char(std::toupper(static_cast<unsigned char>(path[0]))) +
+           ":, which does not exist; only drive C: (the home folder) exists.";
 }
 
 std::vector<std::string> splitCommandLine(const std::string& line)

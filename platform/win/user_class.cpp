@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 namespace platform::user {
 
 namespace {
 
-std::map<std::string, WindowClass*> g_classes;
+// The registered classes by lower-case name; the registry owns them, so the
+// classes still registered when the program ends go with it.
+std::map<std::string, std::unique_ptr<WindowClass>> g_classes;
 ATOM g_nextAtom = 0xC000;
 
 std::string lower(const char* s)
@@ -24,14 +27,14 @@ std::string lower(const char* s)
 
 void registerBuiltin(const char* name, WNDPROC proc, ClassKind kind, int wndExtra)
 {
-    auto* cls = new WindowClass;
+    auto cls = std::make_unique<WindowClass>();
     cls->name = name;
     cls->wc.lpfnWndProc = proc;
     cls->wc.cbWndExtra = wndExtra;
     cls->wc.style = CS_GLOBALCLASS | (kind == ClassKind::Dialog ? CS_DBLCLKS | CS_SAVEBITS : 0) |
                     (kind == ClassKind::Button ? CS_DBLCLKS | CS_PARENTDC : 0);
     cls->kind = kind;
-    g_classes[lower(name)] = cls;
+    g_classes[lower(name)] = std::move(cls);
 }
 
 void ensureBuiltins()
@@ -60,7 +63,7 @@ WindowClass* findClass(LPCSTR name)
     if (!name)
         return nullptr;
     auto it = g_classes.find(atomName(name));
-    return it == g_classes.end() ? nullptr : it->second;
+    return it == g_classes.end() ? nullptr : it->second.get();
 }
 
 }  // namespace platform::user
@@ -77,12 +80,12 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
     std::string key = atomName(wc->lpszClassName);
     if (g_classes.count(key))
         return 0;
-    auto* cls = new WindowClass;
+    auto cls = std::make_unique<WindowClass>();
     cls->name = IS_INTRESOURCE(wc->lpszClassName) ? key : wc->lpszClassName;
     cls->wc = *wc;
     cls->wc.lpszClassName = nullptr;
     cls->kind = ClassKind::Generic;
-    g_classes[key] = cls;
+    g_classes[key] = std::move(cls);
     return g_nextAtom++;
 }
 
@@ -93,9 +96,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
     if (it == g_classes.end() || it->second->kind != ClassKind::Generic)
         return FALSE;
     for (Window* w : allWindows())
-        if (w->cls == it->second)
+        if (w->cls == it->second.get())
             return FALSE;
-    delete it->second;
     g_classes.erase(it);
     return TRUE;
 }

@@ -17,7 +17,21 @@ namespace {
 std::map<HWND, Window*> g_windows;  // ordered by handle: creation order
 uintptr_t g_nextHandle = 1;
 CreateHook g_createHook = nullptr;
-std::vector<Window*> g_graveyard;
+// Records of destroyed windows, freed once no message is being handled (see
+// release). Those still here when the program ends go with the list.
+struct Graveyard : std::vector<Window*> {
+    Graveyard() = default;
+    Graveyard(const Graveyard&) = delete;
+    Graveyard& operator=(const Graveyard&) = delete;
+    ~Graveyard() { bury(); }
+    void bury()
+    {
+        for (Window* dead : *this)
+            delete dead;
+        clear();
+    }
+};
+Graveyard g_graveyard;
 
 using GenericWidget = Hosted<QWidget>;
 
@@ -54,11 +68,8 @@ void release(Window* w)
     // A window may be referenced further up the stack of the message that
     // destroyed it; its record is freed once no message is being handled.
     g_graveyard.push_back(w);
-    if (MessageScope::depth() == 0) {
-        for (Window* dead : g_graveyard)
-            delete dead;
-        g_graveyard.clear();
-    }
+    if (MessageScope::depth() == 0)
+        g_graveyard.bury();
 }
 
 void sendDestroy(Window* w)
@@ -284,11 +295,8 @@ BOOL DestroyWindow(HWND hwnd)
         sendDestroy(w);
         sendNcDestroy(hwnd);
     }
-    if (MessageScope::depth() == 0) {
-        for (Window* dead : g_graveyard)
-            delete dead;
-        g_graveyard.clear();
-    }
+    if (MessageScope::depth() == 0)
+        g_graveyard.bury();
     return TRUE;
 }
 

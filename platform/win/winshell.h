@@ -128,11 +128,17 @@ LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent);
 namespace platform {
 
 // Maps a drive path to a native path: "c:\dir\f.ext" and "C:/dir/f.ext" give
-// "$HOME/dir/f.ext"; a path starting with '\' is on drive C: as well; a
+// "$HOME/dir/f.ext"; a path starting with '\' is on drive C: as well; ".."
+// at the root of the drive stays at the root ("c:\..\x" is "$HOME/x"); a
 // relative name resolves against the current directory; a native absolute
 // path ("/...") stays. '\' becomes '/'. Another drive letter gives "" (the
-// platform has no such drive).
+// platform has no such drive), and so do network and device paths
+// ("\\server\share\x", "\\?\c:\x").
 std::string nativePath(const std::string& path);
+
+// Why nativePath gives "" for a path, as a sentence for the person who typed
+// it; "" when the path maps (or is empty).
+std::string nativePathError(const std::string& path);
 
 // Splits a command line into program and arguments by the C runtime's rules:
 // blanks separate arguments, double quotes group, 2n backslashes before a

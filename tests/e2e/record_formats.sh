@@ -101,5 +101,17 @@ import -window root /tmp/quorvel_main.png 2>/dev/null || true
 
 click $CLOSE
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the close button did not end the program"; status=1; fi
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAIL: the close button did not end the program"
+  status=1
+else
+  # A clean end: status 0 (under the sanitizers, also no leak and no error).
+  wait "$pid" && code=0 || code=$?
+  pid=
+  if [ "$code" -ne 0 ]; then
+    echo "FAIL: the program ended with status $code"
+    cat "$home/program.log"
+    status=1
+  fi
+fi
 exit $status
