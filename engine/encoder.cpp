@@ -1,6 +1,6 @@
 #include "encoder.h"
 
-#include "capture_engine.h"
+#include "error.h"
 #include "file_sink.h"
 
 #include <algorithm>
@@ -44,8 +44,6 @@ public:
     }
 
     ~AvEncoder() override { release(); }
-
-    char inputSampleType() const override { return 'f'; }
 
     void write(const void* data, size_t bytes) override {
         auto p = static_cast<const uint8_t*>(data);
@@ -131,7 +129,7 @@ public:
 
 private:
     void open(const std::string& path) {
-        const bool mp3 = params_.format == kFormatMp3;
+        const bool mp3 = params_.format == OutputFormat::Mp3;
         const char* kind = mp3 ? "MP3" : "WMA";
         const AVCodec* codec = avcodec_find_encoder_by_name(mp3 ? "libmp3lame" : "wmav2");
         if (!codec)

@@ -4,8 +4,8 @@
 // which sits idle or records WAV never maps them.
 // The module lies beside the program, or one folder up (where the test and
 // benchmark programs find it in the build tree).
-#include "capture_engine.h"
 #include "encoder.h"
+#include "error.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -65,12 +65,12 @@ OpenEncoderFn openEncoderEntry() {
 }  // namespace
 
 void Encoder::prepare(const EncodeParams& params) {
-    if (params.format != kFormatWav)
+    if (params.format != OutputFormat::Wav)
         openEncoderEntry();
 }
 
 std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
-    if (params.format == kFormatWav)
+    if (params.format == OutputFormat::Wav)
         return openWavEncoder(params, path);
     Encoder* encoder = nullptr;
     std::string error;

@@ -1,6 +1,6 @@
 #include "file_sink.h"
 
-#include "capture_engine.h"
+#include "error.h"
 
 #include <cerrno>
 #include <cstring>
