@@ -72,13 +72,15 @@ public:
         if (finished_)
             return;
         finished_ = true;
+        // The sizes first: they are rewritten in place, which works even on
+        // a full disk, where the pad byte may not fit any more.
+        writeSizes();
         if (dataBytes_ % 2 != 0) {
             // RIFF chunks are padded to an even size; the pad is not counted
             // in the data chunk's own size.
             uint8_t pad = 0;
             sink_.write(&pad, 1);
         }
-        writeSizes();
         sink_.close();
     }
 

@@ -51,7 +51,7 @@ ScratchDir::~ScratchDir() { run("rm -rf " + quote(path_)); }
 Probe probe(const std::string& path) {
     Probe p;
     std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
-                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name "
+                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,duration "
                           "-of default=noprint_wrappers=1 " +
                           quote(path));
     std::istringstream in(out);
@@ -71,6 +71,8 @@ Probe probe(const std::string& path) {
             p.bitRate = std::atoll(value.c_str());
         else if (key == "format_name")
             p.formatName = value;
+        else if (key == "duration")
+            p.duration = std::atof(value.c_str());
     }
     return p;
 }

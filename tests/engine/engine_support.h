@@ -32,6 +32,7 @@ struct Probe {
     int channels = 0;
     long long bitRate = 0;
     std::string formatName;
+    double duration = 0;  // the length the file states, in seconds, as players show it
 };
 Probe probe(const std::string& path);
 

@@ -302,9 +302,12 @@ TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill) {
         auto killed = Clock::now();
         waitpid(pid, nullptr, 0);
         close(out);
-        double decoded = static_cast<double>(decodedFrames(path)) / probe(path).sampleRate;
+        Probe info = probe(path);
+        double decoded = static_cast<double>(decodedFrames(path)) / info.sampleRate;
         EXPECT_GE(decoded, seconds(killed - started) - 1.0);
         EXPECT_LE(decoded, seconds(killed - started) + 0.2);
+        // The length the header states is the length that plays.
+        EXPECT_NEAR(info.duration, decoded, 0.5);
     }
 }
 
@@ -397,6 +400,8 @@ TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
         std::function<void(RecordingSettings&)> set;
     };
     const std::string noDir = "/nonexistent-dir/rec.wav";
+    const std::string fifo = dir.file("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const Case& c : std::vector<Case>{
              {"The device index 99 is out of range: there are ", [](RecordingSettings& s) { s.deviceIndex = 99; }},
              {"The device index -2 is out of range", [](RecordingSettings& s) { s.deviceIndex = -2; }},
@@ -430,6 +435,10 @@ TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
              {"No output file name is set.", [](RecordingSettings& s) { s.fileName = ""; }},
              {"Cannot create the file \"/nonexistent-dir/rec.wav\": No such file or directory.",
               [&](RecordingSettings& s) { s.fileName = noDir; }},
+             {"Is a directory", [&](RecordingSettings& s) { s.fileName = dir.path(); }},
+             // A pipe with no reader would block an ordinary open for good.
+             {"\": it is not a regular file.", [&](RecordingSettings& s) { s.fileName = fifo; }},
+             {"\"/dev/null\": it is not a regular file.", [&](RecordingSettings& s) { s.fileName = "/dev/null"; }},
          }) {
         SCOPED_TRACE(c.expect);
         CaptureEngine engine;
@@ -442,6 +451,24 @@ TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
         EXPECT_FALSE(engine.recording());
         EXPECT_FALSE(exists(path));
     }
+}
+
+// Two recorders on one file: the second is refused while the first records,
+// and the first's file is left whole; once it has stopped, the file is free.
+TEST_F(Live, ASecondRecorderOnTheSameFileIsRefused) {
+    std::string path = dir.file("shared.wav");
+    CaptureEngine first, second;
+    settings.fileName = path;
+    first.start(settings);
+    sleepFor(0.5);
+    std::string error = errorOf([&] { second.start(settings); });
+    EXPECT_EQ(error, "Cannot record to \"" + path + "\": the file is being recorded by another program.");
+    EXPECT_FALSE(second.recording());
+    sleepFor(0.3);
+    first.stop();
+    EXPECT_NEAR(static_cast<double>(decodedFrames(path)) / 44100, 0.8, 0.1) << "the first recording was disturbed";
+    second.start(settings);
+    second.stop();
 }
 
 TEST_F(Live, APinPastTheDevicesPortsKeepsTheActivePort) {
