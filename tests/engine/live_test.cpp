@@ -570,39 +570,17 @@ TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile) {
 }
 
 TEST_F(Failing, AVanishedServerEndsTheRecordingAndKeepsTheFile) {
-    // A server of this test's own, stopped while recording from it.
-    std::string runtime = dir.file("runtime");
-    mkdir(runtime.c_str(), 0700);
-    std::string socket = runtime + "/native";
-    int out = -1;
-    pid_t server = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                          "--disallow-exit", "--load=module-native-protocol-unix socket=" + socket,
-                          "--load=module-sine-source source_name=own_sine rate=44100 frequency=440"},
-                         &out, {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime});
-    ASSERT_GT(server, 0);
-    std::string saved = getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "";
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    // A server of this test's own, killed while recording from it.
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready()) << "the test's own server did not start";
     std::string path = dir.file("server.wav");
     {
         CaptureEngine engine;
-        std::vector<std::string> devices;
-        for (int i = 0; i < 50 && devices.empty(); ++i) {
-            try {
-                devices = engine.devices();
-            } catch (const Error&) {
-                sleepFor(0.1);
-            }
-        }
-        ASSERT_FALSE(devices.empty()) << "the test's own server did not start";
         settings.fileName = path;
         engine.start(settings);
-        // The sine source gives at least one block within two seconds.
-        sleepFor(2.3);
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
+        sleepFor(1.0);
+        server.kill();
         expectReportedOnce(engine, "The connection to the sound server was lost");
     }
-    close(out);
-    setenv("PULSE_SERVER", saved.c_str(), 1);
-    EXPECT_GT(decodedFrames(path), 44100 / 4);
+    EXPECT_GT(decodedFrames(path), 44100 / 2);
 }
