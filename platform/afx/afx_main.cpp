@@ -2,6 +2,8 @@
 // application, then the application object's InitInstance; when it returns
 // TRUE the message loop runs until the main window closes. Test programs have
 // their own entry, so this one lives alone in its object file.
+// The build may name the program's desktop entry (PLATFORM_DESKTOP_FILE_NAME):
+// Wayland compositors and docks match windows to their launcher by it.
 //
 // SIGTERM, SIGINT and SIGHUP (a `kill`, Ctrl+C, the end of a session) end the
 // program the way closing its windows does: every event loop, the modal ones
@@ -53,6 +55,9 @@ void endOnTerminationSignals(QApplication& app)
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+#ifdef PLATFORM_DESKTOP_FILE_NAME
+    QGuiApplication::setDesktopFileName(QStringLiteral(PLATFORM_DESKTOP_FILE_NAME));
+#endif
     endOnTerminationSignals(qapp);
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
