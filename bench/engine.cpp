@@ -96,21 +96,21 @@ void encodeBench(double minutes, const std::string& dir) {
     std::printf("  %-28s %10s %10s %7s\n", "format", "engine", "ffmpeg", "ratio");
     const WmaProfile& wma = wmaProfileTable()[0];
     std::vector<Format> formats = {
-        {"WAV 16-bit stereo 44100", {kFormatWav, 44100, 2, 2, 0}, {"-c:a", "pcm_s16le"}, "wav"},
-        {"WAV 8-bit mono 8000", {kFormatWav, 8000, 1, 1, 0}, {"-c:a", "pcm_u8"}, "wav"},
-        {"WMA 192 kbit/s 48 kHz stereo", {kFormatWma, wma.sampleRate, wma.channels, 2, wma.bitRate},
+        {"WAV 16-bit stereo 44100", {OutputFormat::Wav, 44100, 2, 16, 0}, {"-c:a", "pcm_s16le"}, "wav"},
+        {"WAV 8-bit mono 8000", {OutputFormat::Wav, 8000, 1, 8, 0}, {"-c:a", "pcm_u8"}, "wav"},
+        {"WMA 192 kbit/s 48 kHz stereo", {OutputFormat::Wma, wma.sampleRate, wma.channels, 16, wma.bitRate},
          {"-c:a", "wmav2", "-b:a", "192k"}, "wma"},
-        {"WMA 32 kbit/s 22 kHz mono", {kFormatWma, 22050, 1, 2, 32000}, {"-c:a", "wmav2", "-b:a", "32k"}, "wma"},
-        {"MP3 224 kbit/s 44100 stereo", {kFormatMp3, 44100, 2, 2, 224000}, {"-c:a", "libmp3lame", "-b:a", "224k"},
+        {"WMA 32 kbit/s 22 kHz mono", {OutputFormat::Wma, 22050, 1, 16, 32000}, {"-c:a", "wmav2", "-b:a", "32k"}, "wma"},
+        {"MP3 224 kbit/s 44100 stereo", {OutputFormat::Mp3, 44100, 2, 16, 224000}, {"-c:a", "libmp3lame", "-b:a", "224k"},
          "mp3"},
-        {"MP3 32 kbit/s 22050 stereo", {kFormatMp3, 22050, 2, 2, 32000}, {"-c:a", "libmp3lame", "-b:a", "32k"},
+        {"MP3 32 kbit/s 22050 stereo", {OutputFormat::Mp3, 22050, 2, 16, 32000}, {"-c:a", "libmp3lame", "-b:a", "32k"},
          "mp3"},
     };
     for (const Format& f : formats) {
         const EncodeParams& p = f.params;
         const long long frames = static_cast<long long>(minutes * 60 * p.sampleRate);
-        const bool wav = p.format == kFormatWav;
-        const int sampleBytes = wav ? p.bytesPerSample : 4;
+        const bool wav = p.format == OutputFormat::Wav;
+        const int sampleBytes = wav ? p.bitsPerSample / 8 : 4;
         // A tone with a little noise, as the server would deliver it.
         std::vector<uint8_t> pcm(static_cast<size_t>(frames * p.channels * sampleBytes));
         unsigned seed = 1;
@@ -197,32 +197,31 @@ struct PipeSource {
     }
 };
 
-void latencyBench(CaptureEngine& engine, const std::string& dir) {
+void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir) {
     std::printf("\nStart to first sample in the file, stop to file closed (ms; median and worst of 5):\n");
     std::printf("  %-28s %8s %8s %8s %8s\n", "format", "start", "worst", "stop", "worst");
     struct Case {
         const char* name;
-        int format, profile, mp3;
+        OutputFormat format;
+        int profile, mp3;
         const char* ext;
     };
     const int lastProfile = static_cast<int>(wmaProfileTable().size()) - 1;
-    for (Case c : {Case{"WAV 16-bit stereo 44100", kFormatWav, -1, 15, "wav"},
-                   Case{"WMA 192 kbit/s (first)", kFormatWma, 0, 15, "wma"},
-                   Case{"WMA 24 kbit/s (last)", kFormatWma, lastProfile, 15, "wma"},
-                   Case{"MP3 224 kbit/s", kFormatMp3, -1, 15, "mp3"},
-                   Case{"MP3 8 kbit/s", kFormatMp3, -1, 0, "mp3"}}) {
+    for (Case c : {Case{"WAV 16-bit stereo 44100", OutputFormat::Wav, -1, 15, "wav"},
+                   Case{"WMA 192 kbit/s (first)", OutputFormat::Wma, 0, 15, "wma"},
+                   Case{"WMA 24 kbit/s (last)", OutputFormat::Wma, lastProfile, 15, "wma"},
+                   Case{"MP3 224 kbit/s", OutputFormat::Mp3, -1, 15, "mp3"},
+                   Case{"MP3 8 kbit/s", OutputFormat::Mp3, -1, 0, "mp3"}}) {
         std::vector<double> starts, stops;
         for (int trial = 0; trial < 5; ++trial) {
             std::string path = dir + "/latency." + c.ext;
-            engine.setOutputFormat(c.format);
-            engine.setWmaProfile(c.profile);
-            engine.setMp3BitrateIndex(c.mp3);
-            engine.setChannels(2);
-            engine.setBitsPerSample(2);
-            engine.setSampleRate(44100);
-            engine.setFileName(path);
+            RecordingSettings settings = base;
+            settings.format = c.format;
+            settings.wmaProfile = c.profile;
+            settings.mp3Kbps = mp3KbpsAt(c.mp3);
+            settings.fileName = path;
             auto t0 = Clock::now();
-            engine.start();
+            engine.start(settings);
             long long header = fileSize(path);
             double first = -1;
             while (since(t0) < 2.0) {
@@ -246,14 +245,14 @@ void latencyBench(CaptureEngine& engine, const std::string& dir) {
     }
 }
 
-void memoryBench(CaptureEngine& engine, const std::string& dir, int seconds) {
+void memoryBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir, int seconds) {
     std::printf("\nResident memory during a %d s MP3 224 kbit/s recording (kB):\n ", seconds);
     std::string path = dir + "/long.mp3";
-    engine.setOutputFormat(kFormatMp3);
-    engine.setMp3BitrateIndex(15);
-    engine.setChannels(2);
-    engine.setFileName(path);
-    engine.start();
+    RecordingSettings settings = base;
+    settings.format = OutputFormat::Mp3;
+    settings.mp3Kbps = 224;
+    settings.fileName = path;
+    engine.start(settings);
     const int step = std::max(1, seconds / 10);
     for (int t = 0; t <= seconds; t += step) {
         std::printf(" %ds:%ld", t, rssKb());
@@ -292,9 +291,10 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < devices.size(); ++i)
             if (devices[i] == source.description)
                 device = static_cast<int>(i);
-        engine.setDeviceIndex(device);
-        latencyBench(engine, dir);
-        memoryBench(engine, dir, longSeconds);
+        RecordingSettings base;
+        base.deviceIndex = device;
+        latencyBench(engine, base, dir);
+        memoryBench(engine, base, dir, longSeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         rmdir(dir.c_str());

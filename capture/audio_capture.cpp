@@ -1,27 +1,10 @@
 #include "capture/audio_capture.h"
 
-// Dispatch ids of the capture control.
-enum {
-    DISPID_DEVICE_LIST = 1,
-    DISPID_DEVICE_INDEX = 2,
-    DISPID_PIN_LIST = 3,
-    DISPID_PIN_INDEX = 4,
-    DISPID_FILE_NAME = 5,
-    DISPID_WMA_PROFILE_LIST = 6,
-    DISPID_WMA_PROFILE = 7,
-    DISPID_OUTPUT_FORMAT = 8,
-    DISPID_CHANNELS = 9,
-    DISPID_SAMPLE_RATE = 10,
-    DISPID_BITS_PER_SAMPLE = 11,
-    DISPID_MP3_BITRATE = 12,
-    DISPID_STOP_CAPTURE = 14,
-    DISPID_START_CAPTURE = 15,
-};
+#include "capture/capture_ids.h"
 
 IMPLEMENT_DYNCREATE(CAudioCapture, CWnd)
 
-const CLSID CAudioCapture::clsid = {
-    0x25b6ad70, 0xdd2a, 0x4dce, {0xac, 0xf4, 0x8d, 0x83, 0x7a, 0xb2, 0xa9, 0x39}};
+const CLSID CAudioCapture::clsid = CLSID_AudioCapture;
 
 CAudioCapture::~CAudioCapture()
 {

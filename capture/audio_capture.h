@@ -13,8 +13,7 @@ protected:
     DECLARE_DYNCREATE(CAudioCapture)
 
 public:
-    // {25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939}
-    static const CLSID clsid;
+    static const CLSID clsid;  // CLSID_AudioCapture
 
     CLSID const& GetClsid() { return clsid; }
 

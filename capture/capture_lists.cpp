@@ -1,12 +1,6 @@
 #include "capture/capture_lists.h"
 
-// Dispatch ids of the list objects.
-enum {
-    DISPID_LIST_COUNT = 1,
-    DISPID_DEVICES_ITEM = 3,
-    DISPID_PINS_ITEM = 3,
-    DISPID_PROFILES_ITEM = 4,
-};
+#include "capture/capture_ids.h"
 
 short GetCaptureListCount(COleDispatchDriver& list)
 {
@@ -24,7 +18,7 @@ CString CCaptureDevices::Item(short nIndex)
 {
     CString result;
     static const BYTE parms[] = VTS_I2;
-    InvokeHelper(DISPID_DEVICES_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    InvokeHelper(DISPID_LIST_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
     return result;
 }
 
@@ -37,7 +31,7 @@ CString CCapturePins::Item(short nIndex)
 {
     CString result;
     static const BYTE parms[] = VTS_I2;
-    InvokeHelper(DISPID_PINS_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    InvokeHelper(DISPID_LIST_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
     return result;
 }
 
@@ -50,6 +44,6 @@ CString CWmaProfiles::Item(short nIndex)
 {
     CString result;
     static const BYTE parms[] = VTS_I2;
-    InvokeHelper(DISPID_PROFILES_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    InvokeHelper(DISPID_PROFILE_LIST_ITEM, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "formats.h"
 #include "pulse_client.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,6 +12,10 @@
 
 namespace quorvel::engine {
 namespace {
+
+// A stream that delivers nothing for this long belongs to a server that has
+// stopped (it delivers a fragment every 20 ms while it runs).
+constexpr auto kStallTimeout = std::chrono::seconds(3);
 
 std::string outOfRange(const char* what, int index, size_t count, const char* plural) {
     return std::string("The ") + what + " index " + std::to_string(index) + " is out of range: there " +
@@ -24,9 +29,13 @@ std::string outOfRange(const char* what, int index, size_t count, const char* pl
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
 // encoder is there waits in the queue.
+//
+// A recording that ends by itself (write error, stream gone, server stalled)
+// is reported to the end handler once the file is finished; one that end()
+// ends is not.
 class Session {
 public:
-    Session() = default;
+    explicit Session(CaptureEngine::EndHandler onEnded) : onEnded_(std::move(onEnded)) {}
 
     // Hands over the encoder (its file is made) and starts writing.
     void begin(std::unique_ptr<Encoder> encoder) {
@@ -80,6 +89,7 @@ public:
         RecordStream* stream;
         {
             std::lock_guard lock(mutex_);
+            stopping_ = true;
             stream = stream_.get();
         }
         if (stream)
@@ -111,7 +121,11 @@ private:
             Chunk chunk;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !queue_.empty() || closing_; });
+                if (!ready_.wait_for(lock, kStallTimeout, [this] { return !queue_.empty() || closing_; })) {
+                    error = "The sound server stopped delivering sound: nothing came for " +
+                            std::to_string(kStallTimeout.count()) + " seconds, so the recording was ended.";
+                    break;
+                }
                 if (queue_.empty())
                     break;
                 chunk = std::move(queue_.front());
@@ -151,11 +165,19 @@ private:
             if (error.empty())
                 error = e.what();
         }
-        std::lock_guard lock(mutex_);
-        error_ = !error.empty() ? error : streamError_;
-        finished_ = true;
+        std::string reason;
+        {
+            std::lock_guard lock(mutex_);
+            error_ = !error.empty() ? error : streamError_;
+            finished_ = true;
+            if (!stopping_)
+                reason = error_;
+        }
+        if (!reason.empty() && onEnded_)
+            onEnded_(reason);
     }
 
+    const CaptureEngine::EndHandler onEnded_;
     std::unique_ptr<Encoder> encoder_;
     std::unique_ptr<RecordStream> stream_;
     std::thread writer_;
@@ -164,6 +186,7 @@ private:
     std::deque<Chunk> queue_;
     std::vector<std::vector<uint8_t>> spare_;
     bool closing_ = false;
+    bool stopping_ = false;
     bool finished_ = false;
     std::string streamError_;
     std::string error_;
@@ -174,17 +197,14 @@ private:
 struct CaptureEngine::Impl {
     std::unique_ptr<PulseClient> pulse;
     std::unique_ptr<Session> session;
+    EndHandler onEnded;
 
-    // Settings, as last written.
-    int deviceIndex = -1;
-    int pinIndex = -1;
-    std::string fileName;
-    int outputFormat = kFormatWav;
-    int channels = 2;
-    int sampleRate = 44100;
-    int bytesPerSample = 2;
-    int wmaProfile = -1;
-    int mp3BitrateIndex = 15;
+    // The device list last handed out, and the device whose ports the pin
+    // list last handed out holds: indexes of a start refer to these.
+    std::vector<SourceInfo> listedDevices;
+    bool devicesListed = false;
+    std::string pinsDevice;
+    std::vector<SourcePort> listedPins;
 
     PulseClient& client() {
         if (!pulse)
@@ -212,93 +232,58 @@ struct CaptureEngine::Impl {
             throw Error(error);
     }
 
-    SourceInfo currentDevice(const std::vector<SourceInfo>& sources) const {
-        if (sources.empty())
-            throw Error("There is no audio device to record from.");
-        if (deviceIndex == -1)
+    // The source that a device index means: the one at that place in the
+    // list handed out, looked up in the server's current sources by its
+    // name; -1 is the current default source.
+    SourceInfo deviceAt(int index, const std::vector<SourceInfo>& sources) {
+        if (index == -1) {
+            if (sources.empty())
+                throw Error("There is no audio device to record from.");
             return sources.front();
-        if (deviceIndex < -1 || static_cast<size_t>(deviceIndex) >= sources.size())
-            throw Error(outOfRange("device", deviceIndex, sources.size(), "devices"));
-        return sources[static_cast<size_t>(deviceIndex)];
+        }
+        if (!devicesListed) {
+            listedDevices = sources;
+            devicesListed = true;
+        }
+        if (index < -1 || static_cast<size_t>(index) >= listedDevices.size())
+            throw Error(outOfRange("device", index, listedDevices.size(), "devices"));
+        const SourceInfo& listed = listedDevices[static_cast<size_t>(index)];
+        for (const SourceInfo& s : sources)
+            if (s.name == listed.name)
+                return s;
+        throw Error("The audio device \"" + listed.description +
+                    "\" is no longer available. Choose another device; the list shows the devices as they "
+                    "were when the window opened.");
     }
 
-    EncodeParams encodeParams() const {
-        EncodeParams p;
-        p.format = outputFormat;
-        switch (outputFormat) {
-        case kFormatWav:
-            if (channels != 1 && channels != 2)
-                throw Error("A WAV recording takes 1 or 2 channels, not " + std::to_string(channels) + ".");
-            if (bytesPerSample != 1 && bytesPerSample != 2)
-                throw Error("A WAV recording takes samples of 1 or 2 bytes, not " + std::to_string(bytesPerSample) +
-                            ".");
-            if (sampleRate < 1000 || sampleRate > 192000)
-                throw Error("A WAV recording takes a sample rate from 1000 to 192000 Hz, not " +
-                            std::to_string(sampleRate) + " Hz.");
-            p.channels = channels;
-            p.bytesPerSample = bytesPerSample;
-            p.sampleRate = sampleRate;
-            break;
-        case kFormatWma: {
-            const auto& table = wmaProfileTable();
-            int index = wmaProfile == -1 ? 0 : wmaProfile;
-            if (index < 0 || static_cast<size_t>(index) >= table.size())
-                throw Error(outOfRange("WMA profile", wmaProfile, table.size(), "profiles"));
-            const WmaProfile& profile = table[static_cast<size_t>(index)];
-            p.channels = profile.channels;
-            p.sampleRate = profile.sampleRate;
-            p.bitRate = profile.bitRate;
-            break;
-        }
-        case kFormatMp3: {
-            constexpr int count = static_cast<int>(std::size(kMp3Bitrates));
-            if (mp3BitrateIndex < 0 || mp3BitrateIndex >= count)
-                throw Error(outOfRange("MP3 bit-rate", mp3BitrateIndex, count, "bit rates"));
-            if (channels != 1 && channels != 2)
-                throw Error("An MP3 recording takes 1 or 2 channels, not " + std::to_string(channels) + ".");
-            int kbps = kMp3Bitrates[mp3BitrateIndex];
-            p.channels = channels;
-            p.bitRate = kbps * 1000;
-            p.sampleRate = mp3SampleRateFor(kbps);
-            break;
-        }
-        default:
-            throw Error("The output format " + std::to_string(outputFormat) +
-                        " is unknown: it is 0 for WAV, 1 for WMA or 2 for MP3.");
-        }
-        return p;
-    }
-
-    void start() {
+    void start(const RecordingSettings& settings) {
         // Everything is checked, and the stream opened, before the file is
         // touched.
-        EncodeParams params = encodeParams();
-        if (fileName.empty())
-            throw Error("No output file name is set.");
-        if (pinIndex < -1)
-            throw Error(std::string("The input index ") + std::to_string(pinIndex) + " is out of range.");
+        EncodeParams params = encodeParamsFor(settings);
         PulseClient& pa = client();
-        SourceInfo device = currentDevice(pa.sources());
-        // An index past the device's ports keeps the port that is active:
-        // the pin list may belong to another device than the one chosen.
-        if (pinIndex >= 0 && static_cast<size_t>(pinIndex) < device.ports.size()) {
-            const SourcePort& port = device.ports[static_cast<size_t>(pinIndex)];
-            if (port.name != device.activePort)
-                pa.setActivePort(device, port.name);
+        SourceInfo device = deviceAt(settings.deviceIndex, pa.sources());
+        // The pin index means a port of the pin list handed out, when that
+        // list was the chosen device's; otherwise (or past its end) the
+        // active port stays.
+        if (settings.pinIndex >= 0 && device.name == pinsDevice &&
+            static_cast<size_t>(settings.pinIndex) < listedPins.size()) {
+            const std::string& port = listedPins[static_cast<size_t>(settings.pinIndex)].name;
+            for (const SourcePort& p : device.ports)
+                if (p.name == port && port != device.activePort)
+                    pa.setActivePort(device, port);
         }
 
         // The codec module is loaded before the stream opens, so that the
         // recording begins when start returns, not a module load earlier.
         Encoder::prepare(params);
-        auto session = std::make_unique<Session>();
-        char type = params.format == kFormatWav ? (params.bytesPerSample == 1 ? 'u' : 's') : 'f';
+        auto session = std::make_unique<Session>(onEnded);
         Session* s = session.get();
         s->attach(pa.record(
-            device, type, params.sampleRate, params.channels,
+            device, inputSampleType(params), params.sampleRate, params.channels,
             [s](const void* data, size_t bytes) { s->onData(data, bytes); },
             [s](const std::string& reason) { s->onEnd(reason); }));
         try {
-            s->begin(Encoder::create(params, fileName));
+            s->begin(Encoder::create(params, settings.fileName));
         } catch (...) {
             session->end();  // closes the stream; no file was kept
             throw;
@@ -319,16 +304,21 @@ CaptureEngine::~CaptureEngine() {
 
 std::vector<std::string> CaptureEngine::devices() {
     impl_->reap();
+    impl_->listedDevices = impl_->client().sources();
+    impl_->devicesListed = true;
     std::vector<std::string> names;
-    for (const auto& s : impl_->client().sources())
+    for (const auto& s : impl_->listedDevices)
         names.push_back(s.description);
     return names;
 }
 
-std::vector<std::string> CaptureEngine::pins() {
+std::vector<std::string> CaptureEngine::pins(int deviceIndex) {
     impl_->reap();
+    SourceInfo device = impl_->deviceAt(deviceIndex, impl_->client().sources());
+    impl_->pinsDevice = device.name;
+    impl_->listedPins = device.ports;
     std::vector<std::string> names;
-    for (const auto& p : impl_->currentDevice(impl_->client().sources()).ports)
+    for (const auto& p : device.ports)
         names.push_back(p.description);
     return names;
 }
@@ -341,48 +331,10 @@ std::vector<std::string> CaptureEngine::wmaProfiles() {
     return names;
 }
 
-void CaptureEngine::setDeviceIndex(int index) {
-    impl_->reap();
-    impl_->deviceIndex = index;
-}
-void CaptureEngine::setPinIndex(int index) {
-    impl_->reap();
-    impl_->pinIndex = index;
-}
-void CaptureEngine::setFileName(const std::string& nativePath) {
-    impl_->reap();
-    impl_->fileName = nativePath;
-}
-void CaptureEngine::setOutputFormat(int format) {
-    impl_->reap();
-    impl_->outputFormat = format;
-}
-void CaptureEngine::setChannels(int channels) {
-    impl_->reap();
-    impl_->channels = channels;
-}
-void CaptureEngine::setSampleRate(int hertz) {
-    impl_->reap();
-    impl_->sampleRate = hertz;
-}
-void CaptureEngine::setBitsPerSample(int bytes) {
-    impl_->reap();
-    impl_->bytesPerSample = bytes;
-}
-void CaptureEngine::setWmaProfile(int index) {
-    impl_->reap();
-    impl_->wmaProfile = index;
-}
-void CaptureEngine::setMp3BitrateIndex(int index) {
-    impl_->reap();
-    impl_->mp3BitrateIndex = index;
-}
-
-bool CaptureEngine::start() {
+void CaptureEngine::start(const RecordingSettings& settings) {
     impl_->reap();
     impl_->stop();
-    impl_->start();
-    return true;
+    impl_->start(settings);
 }
 
 void CaptureEngine::stop() {
@@ -391,5 +343,7 @@ void CaptureEngine::stop() {
 }
 
 bool CaptureEngine::recording() const { return impl_->session && !impl_->session->finished(); }
+
+void CaptureEngine::setEndHandler(EndHandler handler) { impl_->onEnded = std::move(handler); }
 
 }  // namespace quorvel::engine

@@ -1,6 +1,6 @@
 #include "encoder.h"
 
-#include "capture_engine.h"
+#include "error.h"
 #include "file_sink.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/crc.h>
 #include <libavutil/error.h>
 #include <libavutil/opt.h>
 }
@@ -23,6 +24,39 @@ std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+void putBe32(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+void putLe64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint64_t le64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// ASF objects by their GUIDs, as the bytes stand in the file.
+constexpr uint8_t kAsfFileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,
+                                            0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr uint8_t kAsfData[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                  0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+
+// Where a GUID (in its file byte order) starts in a buffer, or npos.
+size_t findGuid(const std::vector<uint8_t>& buffer, const uint8_t (&guid)[16], size_t from = 0) {
+    for (size_t i = from; i + 16 <= buffer.size(); ++i)
+        if (std::memcmp(buffer.data() + i, guid, 16) == 0)
+            return i;
+    return std::string::npos;
 }
 
 // ---------------------------------------------------------------------------
@@ -44,8 +78,6 @@ public:
     }
 
     ~AvEncoder() override { release(); }
-
-    char inputSampleType() const override { return 'f'; }
 
     void write(const void* data, size_t bytes) override {
         auto p = static_cast<const uint8_t*>(data);
@@ -99,6 +131,27 @@ public:
         if (finished_)
             return;
         finished_ = true;
+        if (!ioError_.empty()) {
+            // The file cannot grow any more (full disk, size limit): what is
+            // in it is made to say so, in place, and the failure was already
+            // reported by the write that met it.
+            refreshHeaderQuietly();
+            sink_->close();
+            return;
+        }
+        try {
+            flushAndWriteTrailer();
+        } catch (...) {
+            refreshHeaderQuietly();
+            throw;
+        }
+        sink_->close();
+    }
+
+    long long samplesWritten() const override { return taken_; }
+
+private:
+    void flushAndWriteTrailer() {
         if (filled_ > 0) {
             if (!(codec_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
                 // The encoder takes whole frames only: pad the last with silence.
@@ -123,15 +176,10 @@ public:
         int r = av_write_trailer(format_);
         avio_flush(format_->pb);
         check(r, "Cannot finish the file");
-        sink_->close();
     }
 
-
-    long long samplesWritten() const override { return taken_; }
-
-private:
     void open(const std::string& path) {
-        const bool mp3 = params_.format == kFormatMp3;
+        const bool mp3 = params_.format == OutputFormat::Mp3;
         const char* kind = mp3 ? "MP3" : "WMA";
         const AVCodec* codec = avcodec_find_encoder_by_name(mp3 ? "libmp3lame" : "wmav2");
         if (!codec)
@@ -221,6 +269,97 @@ private:
         if (r >= 0)
             avio_flush(format_->pb);
         check(r, "Cannot start the file");
+        findHeaderTotals();
+    }
+
+    // ---- the header's totals, kept true while recording ----
+    //
+    // The muxers fill in the length of the recording only at the end. So
+    // that a file cut short (a killed program, a full disk) still states its
+    // true length, the fields that hold it are rewritten in place at every
+    // refresh: in an MP3, the Info frame's frame and byte counts, its table
+    // of contents and the LAME tag's length and checksum; in a WMA, the ASF
+    // header's file size, packet count and durations and the data object's
+    // size and packet count.
+
+    void findHeaderTotals() {
+        const int64_t headerBytes = sink_->size();
+        if (params_.format == OutputFormat::Mp3) {
+            // Nothing but the Info frame is in the file yet.
+            infoFrameBytes_ = static_cast<size_t>(std::min<int64_t>(headerBytes, 1024));
+            infoFrame_.assign(std::max<size_t>(infoFrameBytes_, kInfoCrcBytes), 0);
+            sink_->readAt(0, infoFrame_.data(), infoFrameBytes_);
+            for (size_t i = 0; i + 4 <= infoFrameBytes_ && infoTag_ == std::string::npos; ++i)
+                if (std::memcmp(&infoFrame_[i], "Info", 4) == 0 || std::memcmp(&infoFrame_[i], "Xing", 4) == 0)
+                    infoTag_ = i;
+            if (infoTag_ != std::string::npos && infoTag_ + kLameCrc + 2 > infoFrameBytes_)
+                infoTag_ = std::string::npos;  // no room for the fields: leave the frame alone
+            return;
+        }
+        std::vector<uint8_t> header(static_cast<size_t>(std::min<int64_t>(headerBytes, 65536)));
+        header.resize(sink_->readAt(0, header.data(), header.size()));
+        size_t props = findGuid(header, kAsfFileProperties);
+        if (props == std::string::npos || props + 104 > header.size() || header.size() < 30)
+            return;
+        const uint64_t headerObjectBytes = le64(&header[16]);
+        if (headerObjectBytes + 50 > header.size() ||
+            std::memcmp(&header[static_cast<size_t>(headerObjectBytes)], kAsfData, 16) != 0)
+            return;
+        asfProperties_ = static_cast<int64_t>(props);
+        asfData_ = static_cast<int64_t>(headerObjectBytes);
+        asfPacketBytes_ = le32(&header[props + 92]);
+        asfPrerollMs_ = le64(&header[props + 80]);
+        if (asfPacketBytes_ == 0)
+            asfProperties_ = -1;
+    }
+
+    void refreshHeader() {
+        const int64_t size = sink_->size();
+        if (params_.format == OutputFormat::Mp3) {
+            if (infoTag_ == std::string::npos)
+                return;
+            uint8_t* tag = &infoFrame_[infoTag_];
+            putBe32(tag + 8, static_cast<uint64_t>(packetsWritten_));
+            putBe32(tag + 12, static_cast<uint64_t>(size));
+            for (int i = 0; i < 100; ++i)  // a constant bit rate: positions in proportion
+                tag[16 + i] = static_cast<uint8_t>(i * 256 / 100);
+            putBe32(tag + kLameMusicLength, static_cast<uint64_t>(size));
+            // The LAME tag's checksum covers the frame's first 190 bytes
+            // (with the checksum field itself as zero).
+            tag[kLameCrc] = tag[kLameCrc + 1] = 0;
+            uint32_t crc = av_crc(av_crc_get_table(AV_CRC_16_ANSI_LE), 0, infoFrame_.data(), kInfoCrcBytes);
+            tag[kLameCrc] = static_cast<uint8_t>(crc >> 8);
+            tag[kLameCrc + 1] = static_cast<uint8_t>(crc);
+            sink_->writeAt(static_cast<int64_t>(infoTag_ + 8), tag + 8, kLameCrc + 2 - 8);
+            return;
+        }
+        if (asfProperties_ < 0)
+            return;
+        const int64_t packetsStart = asfData_ + 50;
+        const uint64_t packets =
+            size > packetsStart ? static_cast<uint64_t>(size - packetsStart) / asfPacketBytes_ : 0;
+        const uint64_t dataBytes = packets * asfPacketBytes_;
+        const uint64_t duration =  // in 100 ns
+            static_cast<uint64_t>(std::max<int64_t>(writtenEnd_, 0)) * 10000000 / static_cast<uint64_t>(params_.sampleRate);
+        uint8_t field[8];
+        auto put = [&](int64_t at, uint64_t value) {
+            putLe64(field, value);
+            sink_->writeAt(at, field, 8);
+        };
+        put(asfProperties_ + 40, static_cast<uint64_t>(packetsStart) + dataBytes);  // file size
+        put(asfProperties_ + 56, packets);
+        put(asfProperties_ + 64, duration + asfPrerollMs_ * 10000);  // play duration
+        put(asfProperties_ + 72, duration);                          // send duration
+        put(asfData_ + 16, 50 + dataBytes);
+        put(asfData_ + 40, packets);
+    }
+
+    // After a failure: whatever can still be set right is.
+    void refreshHeaderQuietly() noexcept {
+        try {
+            refreshHeader();
+        } catch (...) {
+        }
     }
 
     void release() {
@@ -327,16 +466,27 @@ private:
                 break;
             check(r, "Cannot encode the recording for");
             packet_->stream_index = 0;
+            const int64_t end = packet_->pts + packet_->duration;
             av_packet_rescale_ts(packet_, codec_->time_base, *streamTimeBase_);
             r = av_write_frame(format_, packet_);
             av_packet_unref(packet_);
             if (r >= 0)
                 avio_flush(format_->pb);
             check(r, "Cannot write to the file");
+            ++packetsWritten_;
+            writtenEnd_ = end;
         }
     }
 
-    void refreshIfDue() { sink_->refreshDue(); }
+    void refreshIfDue() {
+        if (sink_->refreshDue())
+            refreshHeader();
+    }
+
+    // Offsets from the Info tag: the LAME tag's music length and checksum.
+    static constexpr size_t kLameMusicLength = 120 + 28;
+    static constexpr size_t kLameCrc = 120 + 34;
+    static constexpr size_t kInfoCrcBytes = 190;
 
     EncodeParams params_;
     AVCodecContext* codec_ = nullptr;
@@ -355,6 +505,18 @@ private:
     size_t partialBytes_ = 0;
     std::vector<float> aligned_;
     bool finished_ = false;
+    // What has reached the file: packets, and the end of the last one in samples.
+    int64_t packetsWritten_ = 0;
+    int64_t writtenEnd_ = 0;
+    // MP3: a copy of the Info frame and where its tag starts.
+    std::vector<uint8_t> infoFrame_;
+    size_t infoFrameBytes_ = 0;
+    size_t infoTag_ = std::string::npos;
+    // WMA: where the ASF file properties and data objects start.
+    int64_t asfProperties_ = -1;
+    int64_t asfData_ = -1;
+    uint32_t asfPacketBytes_ = 0;
+    uint64_t asfPrerollMs_ = 0;
 };
 
 }  // namespace

@@ -26,9 +26,6 @@ public:
 
     virtual ~Encoder() = default;
 
-    // The input's sample layout: 'u' 8-bit unsigned, 's' 16-bit signed
-    // little-endian, 'f' 32-bit float in the machine's order; interleaved.
-    virtual char inputSampleType() const = 0;
     // Encodes and writes; data that do not fill a whole frame yet are kept.
     virtual void write(const void* data, size_t bytes) = 0;
     // Silence of that many input bytes (a hole in the stream).

@@ -7,8 +7,8 @@
 // program (the build tree), in the private library folder of an installation
 // (the build gives its path from the program's folder), or one folder up
 // (where the test and benchmark programs find it in the build tree).
-#include "capture_engine.h"
 #include "encoder.h"
+#include "error.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -80,12 +80,12 @@ OpenEncoderFn openEncoderEntry() {
 }  // namespace
 
 void Encoder::prepare(const EncodeParams& params) {
-    if (params.format != kFormatWav)
+    if (params.format != OutputFormat::Wav)
         openEncoderEntry();
 }
 
 std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
-    if (params.format == kFormatWav)
+    if (params.format == OutputFormat::Wav)
         return openWavEncoder(params, path);
     Encoder* encoder = nullptr;
     std::string error;

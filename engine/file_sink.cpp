@@ -1,10 +1,11 @@
 #include "file_sink.h"
 
-#include "capture_engine.h"
+#include "error.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +14,34 @@ namespace quorvel::engine {
 FileSink::FileSink(std::string path) : path_(std::move(path)) {
     if (path_.empty())
         throw Error("No output file name is set.");
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Not truncated before it is known to be ours: a regular file (or a new
+    // one) that no other recorder holds. Opened without blocking, so that a
+    // pipe at the path cannot hold the start up waiting for a reader.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd_ < 0) {
         int err = errno;
+        throw Error("Cannot create the file \"" + path_ + "\": " + std::strerror(err) + ".");
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw Error("Cannot record to \"" + path_ + "\": it is not a regular file.");
+    }
+    // An advisory lock for as long as the recording lasts: two recorders
+    // writing one file would leave it a mixture of both.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (err == EWOULDBLOCK)
+            throw Error("Cannot record to \"" + path_ + "\": the file is being recorded by another program.");
+        throw Error("Cannot lock the file \"" + path_ + "\": " + std::strerror(err) + ".");
+    }
+    if (::ftruncate(fd_, 0) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
+        int err = errno;
+        ::close(fd_);
+        fd_ = -1;
         throw Error("Cannot create the file \"" + path_ + "\": " + std::strerror(err) + ".");
     }
 }
@@ -52,6 +78,16 @@ void FileSink::writeAll(const void* data, size_t size, int64_t offset) {
     }
 }
 
+size_t FileSink::readAt(int64_t offset, void* data, size_t size) {
+    ssize_t n;
+    do
+        n = ::pread(fd_, data, size, offset);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        fail("Cannot read back the file", errno);
+    return static_cast<size_t>(n);
+}
+
 int64_t FileSink::seek(int64_t offset, int whence) {
     off_t r = ::lseek(fd_, offset, whence);
     if (r < 0)
@@ -76,7 +112,7 @@ void FileSink::checkPresent() {
 
 bool FileSink::refreshDue() {
     auto now = std::chrono::steady_clock::now();
-    if (now - lastRefresh_ < std::chrono::milliseconds(250))
+    if (now - lastRefresh_ < std::chrono::milliseconds(kRefreshMs))
         return false;
     lastRefresh_ = now;
     checkPresent();

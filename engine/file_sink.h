@@ -12,7 +12,9 @@ namespace quorvel::engine {
 
 class FileSink {
 public:
-    // Creates or truncates the file. Throws Error when it cannot.
+    // Creates or truncates the file and locks it (an advisory lock) while it
+    // is open. Throws Error when it cannot, when the path is not a regular
+    // file (a folder, a pipe, a device), or when another recorder holds it.
     explicit FileSink(std::string path);
     ~FileSink();
     FileSink(const FileSink&) = delete;
@@ -20,11 +22,14 @@ public:
 
     void write(const void* data, size_t size);                   // at the position
     void writeAt(int64_t offset, const void* data, size_t size);  // position unchanged
+    size_t readAt(int64_t offset, void* data, size_t size);     // bytes read
     int64_t seek(int64_t offset, int whence);                    // lseek; throws on failure
     int64_t size();
     // Throws when the file was removed (unlinked) while open.
     void checkPresent();
-    // Once a refresh period (250 ms) has passed since the last time it said
+    // How often the encoders bring the file's header up to date.
+    static constexpr int kRefreshMs = 250;
+    // Once a refresh period has passed since the last time it said
     // so: checks that the file is present and returns true, so the caller
     // can refresh what it keeps up to date in the file. Otherwise false.
     bool refreshDue();

@@ -82,4 +82,10 @@ bool mp3Allows(int kbps, int sampleRate) {
     }
 }
 
+SampleType inputSampleType(const EncodeParams& params) {
+    if (params.format != OutputFormat::Wav)
+        return SampleType::Float32;
+    return params.bitsPerSample == 8 ? SampleType::U8 : SampleType::S16;
+}
+
 }  // namespace quorvel::engine

@@ -32,13 +32,30 @@ int mp3SampleRateFor(int kbps);
 // rate: MPEG-1 at 32000, 44100 and 48000 Hz, MPEG-2 and 2.5 below.
 bool mp3Allows(int kbps, int sampleRate);
 
+// The output file's format; the numbers are those of the control's
+// output-format property.
+enum class OutputFormat { Wav = 0, Wma = 1, Mp3 = 2 };
+
+// The layout of the samples an encoder takes in, interleaved: 8-bit
+// unsigned, 16-bit signed little-endian, or 32-bit float in the machine's
+// order.
+enum class SampleType { U8, S16, Float32 };
+
+// The MP3 bit rates in kbit/s: layer III's rates of MPEG-1 and MPEG-2 taken
+// together, in rising order. The control's bit-rate property is an index
+// into this list.
+inline constexpr int kMp3Bitrates[18] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 192, 224, 256, 320};
+
 // What an encoder writes.
 struct EncodeParams {
-    int format = 0;          // 0 WAV, 1 WMA, 2 MP3
+    OutputFormat format = OutputFormat::Wav;
     int sampleRate = 44100;  // hertz
     int channels = 2;
-    int bytesPerSample = 2;  // WAV only: 1 (8-bit unsigned) or 2 (16-bit signed)
+    int bitsPerSample = 16;  // WAV only: 8 (unsigned) or 16 (signed)
     int bitRate = 0;         // WMA and MP3: bits per second
 };
+
+// The sample layout an encoder for these parameters takes in.
+SampleType inputSampleType(const EncodeParams& params);
 
 }  // namespace quorvel::engine

@@ -1,8 +1,10 @@
 #include "pulse_client.h"
 
-#include "capture_engine.h"
+#include "error.h"
 
 #include <pulse/pulseaudio.h>
+
+#include <cstdlib>
 
 namespace quorvel::engine {
 namespace {
@@ -24,18 +26,50 @@ private:
 
 std::string text(const char* s) { return s ? s : ""; }
 
-pa_sample_format_t sampleFormatOf(char type) {
+pa_sample_format_t sampleFormatOf(SampleType type) {
     switch (type) {
-    case 'u':
+    case SampleType::U8:
         return PA_SAMPLE_U8;
-    case 's':
+    case SampleType::S16:
         return PA_SAMPLE_S16LE;
-    default:
-        return PA_SAMPLE_FLOAT32NE;
+    case SampleType::Float32:
+        break;
     }
+    return PA_SAMPLE_FLOAT32NE;
 }
 
 }  // namespace
+
+// A time limit on waiting for the server: a timer on the main loop that marks
+// it passed and wakes the waiting thread. Made and destroyed with the lock held.
+class PulseClient::Deadline {
+public:
+    explicit Deadline(pa_threaded_mainloop* loop) : loop_(loop), api_(pa_threaded_mainloop_get_api(loop)) {
+        struct timeval when;
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kServerTimeoutMs) * PA_USEC_PER_MSEC);
+        event_ = api_->time_new(api_, &when, &Deadline::fire, this);
+    }
+    ~Deadline() {
+        if (event_)
+            api_->time_free(event_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool passed() const { return passed_; }
+
+private:
+    static void fire(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto* d = static_cast<Deadline*>(self);
+        d->passed_ = true;
+        pa_threaded_mainloop_signal(d->loop_, 0);
+    }
+
+    pa_threaded_mainloop* loop_;
+    pa_mainloop_api* api_;
+    pa_time_event* event_ = nullptr;
+    bool passed_ = false;
+};
 
 // ---------------------------------------------------------------------------
 
@@ -81,13 +115,15 @@ void PulseClient::connect() {
         throw Error("Cannot connect to the sound server: out of memory.");
     pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        Deadline deadline(loop_);
         for (;;) {
             pa_context_state_t state = pa_context_get_state(context_);
             if (state == PA_CONTEXT_READY)
                 return;
             if (!PA_CONTEXT_IS_GOOD(state))
                 break;
-            pa_threaded_mainloop_wait(loop_);
+            if (!wait(deadline))
+                timedOut();
         }
     }
     std::string reason = pa_strerror(pa_context_errno(context_));
@@ -100,7 +136,25 @@ void PulseClient::failWith(const std::string& what) {
     throw Error(what + ": " + reason + ".");
 }
 
-void PulseClient::wait() { pa_threaded_mainloop_wait(loop_); }
+bool PulseClient::wait(Deadline& deadline) {
+    if (deadline.passed())
+        return false;
+    pa_threaded_mainloop_wait(loop_);
+    return !deadline.passed();
+}
+
+void PulseClient::timedOut() {
+    // The server is there but does not answer (stopped, or hung): name it,
+    // and make a new connection at the next call rather than wait on this one.
+    const char* server = context_ ? pa_context_get_server(context_) : nullptr;
+    std::string name = server ? server : "";
+    if (name.empty() && std::getenv("PULSE_SERVER"))
+        name = std::getenv("PULSE_SERVER");
+    disconnect();
+    throw Error("The sound server" + (name.empty() ? std::string() : " (" + name + ")") +
+                " does not answer: it gave no reply within " + std::to_string(kServerTimeoutMs / 1000) +
+                " seconds.");
+}
 
 namespace {
 
@@ -154,17 +208,21 @@ std::vector<SourceInfo> PulseClient::sources() {
     SourceQuery query{loop_, {}, {}};
     // One query at a time: a failure leaves no operation behind that could
     // still call back into this frame.
+    Deadline deadline(loop_);
     for (int step = 0; step < 2; ++step) {
         pa_operation* op = step == 0 ? pa_context_get_server_info(context_, &onServerInfo, &query)
                                      : pa_context_get_source_info_list(context_, &onSourceInfo, &query);
         if (!op)
             failWith("Cannot read the sound server's devices");
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            wait();
+        bool answered = true;
+        while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            answered = wait(deadline);
         bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
         if (!done)
             pa_operation_cancel(op);
         pa_operation_unref(op);
+        if (!answered)
+            timedOut();
         if (!done)
             failWith("Cannot read the sound server's devices");
     }
@@ -188,30 +246,37 @@ void PulseClient::setActivePort(const SourceInfo& source, const std::string& por
     std::string what = "Cannot choose the input \"" + port + "\" of \"" + source.description + "\"";
     if (!op)
         failWith(what);
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        wait();
+    Deadline deadline(loop_);
+    bool answered = true;
+    while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        answered = wait(deadline);
+    if (!answered)
+        pa_operation_cancel(op);
     pa_operation_unref(op);
+    if (!answered)
+        timedOut();
     if (!query.success)
         failWith(what);
 }
 
-std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, char sampleType, int rate,
+std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, SampleType sampleType, int rate,
                                                   int channels, RecordStream::DataHandler onData,
                                                   RecordStream::EndHandler onEnd) {
-    pa_sample_spec spec;
-    spec.format = sampleFormatOf(sampleType);
-    spec.rate = static_cast<uint32_t>(rate);
-    spec.channels = static_cast<uint8_t>(channels);
-    if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+    // The layout of the samples the stream delivers.
+    pa_sample_spec layout;
+    layout.format = sampleFormatOf(sampleType);
+    layout.rate = static_cast<uint32_t>(rate);
+    layout.channels = static_cast<uint8_t>(channels);
+    if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&layout))
         throw Error("The sound server cannot record at " + std::to_string(rate) + " Hz with " +
                     std::to_string(channels) + " channels.");
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_auto(&map, layout.channels, PA_CHANNEL_MAP_DEFAULT);
 
     LoopLock lock(loop_);
     connect();
     std::unique_ptr<RecordStream> rs(new RecordStream(*this, source.description));
-    rs->stream_ = pa_stream_new(context_, "Recording", &spec, &map);
+    rs->stream_ = pa_stream_new(context_, "Recording", &layout, &map);
     if (!rs->stream_)
         failWith("Cannot record from \"" + source.description + "\"");
     // Data may come before the connection is reported ready: the handler
@@ -225,18 +290,22 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, char
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &layout));
     // Not moved elsewhere when the source goes away: the recording ends.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(rs->stream_, source.name.c_str(), &attr, flags) < 0)
         failWith("Cannot record from \"" + source.description + "\"");
+    Deadline deadline(loop_);
     for (;;) {
         pa_stream_state_t state = pa_stream_get_state(rs->stream_);
         if (state == PA_STREAM_READY)
             break;
         if (!PA_STREAM_IS_GOOD(state))
             failWith("Cannot record from \"" + source.description + "\"");
-        wait();
+        if (!wait(deadline)) {
+            rs->closeLocked();
+            timedOut();
+        }
     }
     rs->onEnd_ = std::move(onEnd);
     return rs;
@@ -251,6 +320,10 @@ RecordStream::~RecordStream() { close(); }
 
 void RecordStream::close() {
     LoopLock lock(client_.loop_);
+    closeLocked();
+}
+
+void RecordStream::closeLocked() {
     if (!stream_)
         return;
     readAvailable();

@@ -1,7 +1,11 @@
 // The sound server, through libpulse's threaded main loop: its sources and
 // their ports, switching a source's active port, and record streams whose data
-// are handed to a callback on the main loop's thread.
+// are handed to a callback on the main loop's thread. No call waits for the
+// server longer than kServerTimeoutMs: a server that does not answer by then
+// is an Error that says so.
 #pragma once
+
+#include "formats.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +17,9 @@ struct pa_context;
 struct pa_stream;
 
 namespace quorvel::engine {
+
+// How long a call waits for the sound server's answer.
+inline constexpr int kServerTimeoutMs = 2000;
 
 struct SourcePort {
     std::string name;
@@ -47,6 +54,7 @@ private:
     static void stateCallback(pa_stream* s, void* self);
     static void readCallback(pa_stream* s, size_t bytes, void* self);
     void readAvailable();
+    void closeLocked();  // with the main loop's lock held
 
     PulseClient& client_;
     std::string description_;
@@ -68,17 +76,23 @@ public:
     std::vector<SourceInfo> sources();
     // Makes the port the source's active one.
     void setActivePort(const SourceInfo& source, const std::string& port);
-    // Opens a record stream on the source with the sample type ('u', 's',
-    // 'f' as Encoder::inputSampleType), rate and channel count, delivering
-    // fragments of about 20 ms. Throws Error when the server refuses.
-    std::unique_ptr<RecordStream> record(const SourceInfo& source, char sampleType, int rate, int channels,
+    // Opens a record stream on the source with the sample type, rate and
+    // channel count, delivering fragments of about 20 ms. Throws Error when
+    // the server refuses.
+    std::unique_ptr<RecordStream> record(const SourceInfo& source, SampleType sampleType, int rate, int channels,
                                          RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
 
 private:
     friend class RecordStream;
+    class Deadline;
     void connect();   // with the lock held
     void disconnect();
-    void wait();      // with the lock held
+    // Waits for the main loop's next signal, with the lock held; false once
+    // the deadline has passed.
+    bool wait(Deadline& deadline);
+    // Drops the connection, which the server left without an answer, and
+    // throws the Error that says so.
+    [[noreturn]] void timedOut();
     [[noreturn]] void failWith(const std::string& what);  // adds the server's reason
     static void contextStateCallback(pa_context* c, void* self);
 

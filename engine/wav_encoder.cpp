@@ -2,7 +2,7 @@
 // itself: a WAV recording never loads the codec module.
 #include "encoder.h"
 
-#include "capture_engine.h"
+#include "error.h"
 #include "file_sink.h"
 
 #include <cstdint>
@@ -29,7 +29,7 @@ void putLe32(uint8_t* p, uint32_t v) {
 class WavEncoder final : public Encoder {
 public:
     WavEncoder(const EncodeParams& p, const std::string& path)
-        : params_(p), sink_(path), frameBytes_(p.channels * p.bytesPerSample) {
+        : params_(p), sink_(path), frameBytes_(p.channels * p.bitsPerSample / 8) {
         uint8_t h[44] = {};
         std::memcpy(h, "RIFF", 4);
         putLe32(h + 4, 36);
@@ -40,7 +40,7 @@ public:
         putLe32(h + 24, static_cast<uint32_t>(p.sampleRate));
         putLe32(h + 28, static_cast<uint32_t>(p.sampleRate * frameBytes_));
         putLe16(h + 32, static_cast<uint32_t>(frameBytes_));
-        putLe16(h + 34, static_cast<uint32_t>(8 * p.bytesPerSample));
+        putLe16(h + 34, static_cast<uint32_t>(p.bitsPerSample));
         std::memcpy(h + 36, "data", 4);
         putLe32(h + 40, 0);
         try {
@@ -51,15 +51,13 @@ public:
         }
     }
 
-    char inputSampleType() const override { return params_.bytesPerSample == 1 ? 'u' : 's'; }
-
     void write(const void* data, size_t bytes) override {
         append(data, bytes);
         refreshIfDue();
     }
 
     void writeSilence(size_t bytes) override {
-        uint8_t fill = params_.bytesPerSample == 1 ? 0x80 : 0;
+        uint8_t fill = params_.bitsPerSample == 8 ? 0x80 : 0;
         if (silence_.size() < 4096)
             silence_.assign(4096, fill);
         while (bytes > 0) {
@@ -74,13 +72,15 @@ public:
         if (finished_)
             return;
         finished_ = true;
+        // The sizes first: they are rewritten in place, which works even on
+        // a full disk, where the pad byte may not fit any more.
+        writeSizes();
         if (dataBytes_ % 2 != 0) {
             // RIFF chunks are padded to an even size; the pad is not counted
             // in the data chunk's own size.
             uint8_t pad = 0;
             sink_.write(&pad, 1);
         }
-        writeSizes();
         sink_.close();
     }
 

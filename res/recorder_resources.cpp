@@ -10,6 +10,7 @@
 #include "wingdi.h"
 #include "winres.h"
 #include "winuser.h"
+#include "capture/capture_ids.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr DWORD kSunkenStyle = kChild | SS_LEFT | SS_SUNKEN | WS_GROUP;
 constexpr DWORD kPushStyle = kChild | BS_PUSHBUTTON | BS_FLAT | WS_TABSTOP;
 
 // The hosted capture control, named by its class id.
-constexpr const char kCaptureClsid[] = "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939}";
+constexpr const char kCaptureClsid[] = AUDIOCAPTURE_CLSID_TEXT;
 
 // ---- IDD_MAIN: the main window ----
 //

@@ -4,9 +4,11 @@
 // exception's sentence.
 #include "capture_control.h"
 
-#include "capture_engine.h"
+#include "capture/capture_ids.h"
 #include "winshell.h"
+#include "winuser.h"
 
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <functional>
@@ -15,7 +17,9 @@
 
 namespace quorvel::control {
 
-const CLSID kCaptureControlClsid = {0x25B6AD70, 0xDD2A, 0x4DCE, {0xAC, 0xF4, 0x8D, 0x83, 0x7A, 0xB2, 0xA9, 0x39}};
+using engine::OutputFormat;
+using engine::RecordingSettings;
+
 const char* const kCaptureControlSource = "Quorvel capture control";
 
 namespace {
@@ -50,7 +54,7 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
     {
-        if (id == kDispListCount) {
+        if (id == DISPID_LIST_COUNT) {
             if (!isGet(flags))
                 return DISP_E_MEMBERNOTFOUND;
             if (HRESULT hr = platform::checkDispParams(params, DISPATCH_PROPERTYGET, 0); FAILED(hr))
@@ -99,80 +103,69 @@ private:
 
 // ---- the control ----
 
+// The numeric properties: each dispatch id with its type and the setting it
+// writes.
+struct NumberProperty {
+    DISPID id;
+    VARTYPE vt;
+    void (*apply)(RecordingSettings& settings, int value);
+};
+
+const NumberProperty kNumberProperties[] = {
+    {DISPID_DEVICE_INDEX, VT_I2, [](RecordingSettings& s, int v) { s.deviceIndex = v; }},
+    {DISPID_PIN_INDEX, VT_I2, [](RecordingSettings& s, int v) { s.pinIndex = v; }},
+    {DISPID_WMA_PROFILE, VT_I2, [](RecordingSettings& s, int v) { s.wmaProfile = v; }},
+    {DISPID_OUTPUT_FORMAT, VT_I4, [](RecordingSettings& s, int v) { s.format = OutputFormat(v); }},
+    {DISPID_CHANNELS, VT_I2, [](RecordingSettings& s, int v) { s.channels = v; }},
+    {DISPID_SAMPLE_RATE, VT_I4, [](RecordingSettings& s, int v) { s.sampleRate = v; }},
+    // The property counts bytes per sample.
+    {DISPID_BITS_PER_SAMPLE, VT_I2, [](RecordingSettings& s, int v) { s.bitsPerSample = 8 * v; }},
+    // The property is an index in the list of MP3 bit rates.
+    {DISPID_MP3_BITRATE, VT_I2, [](RecordingSettings& s, int v) { s.mp3Kbps = engine::mp3KbpsAt(v); }},
+};
+
 class CaptureControl final : public platform::DispatchObject {
 public:
-    explicit CaptureControl(std::unique_ptr<CaptureBackend> backend) : backend_(std::move(backend)) {}
+    CaptureControl(std::unique_ptr<CaptureBackend> backend, HWND host)
+        : backend_(std::move(backend)), host_(host), recording_(std::make_shared<std::atomic<unsigned>>(0))
+    {
+    }
 
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
     {
+        for (const NumberProperty& property : kNumberProperties)
+            if (property.id == id)
+                return putNumber(flags, params, argErr, property);
+
         switch (id) {
-        case kDispDeviceList:
-            return getList(flags, params, result, excep, kDispListItem, "device",
+        case DISPID_DEVICE_LIST:
+            return getList(flags, params, result, excep, DISPID_LIST_ITEM, "device",
                            [this] { return backend_->devices(); });
-        case kDispPinList:
-            return getList(flags, params, result, excep, kDispListItem, "input pin",
-                           [this] { return backend_->pins(); });
-        case kDispWmaProfileList:
-            return getList(flags, params, result, excep, kDispProfileListItem, "WMA profile",
+        case DISPID_PIN_LIST:
+            return getList(flags, params, result, excep, DISPID_LIST_ITEM, "input pin",
+                           [this] { return backend_->pins(settings_.deviceIndex); });
+        case DISPID_WMA_PROFILE_LIST:
+            return getList(flags, params, result, excep, DISPID_PROFILE_LIST_ITEM, "WMA profile",
                            [this] { return backend_->wmaProfiles(); });
 
-        case kDispDeviceIndex:
-            return putNumber(flags, params, excep, argErr, VT_I2, [this](int v) { backend_->setDeviceIndex(v); });
-        case kDispPinIndex:
-            return putNumber(flags, params, excep, argErr, VT_I2, [this](int v) { backend_->setPinIndex(v); });
-        case kDispWmaProfile:
-            return putNumber(flags, params, excep, argErr, VT_I2, [this](int v) { backend_->setWmaProfile(v); });
-        case kDispOutputFormat:
-            return putNumber(flags, params, excep, argErr, VT_I4, [this](int v) { backend_->setOutputFormat(v); });
-        case kDispChannels:
-            return putNumber(flags, params, excep, argErr, VT_I2, [this](int v) { backend_->setChannels(v); });
-        case kDispSampleRate:
-            return putNumber(flags, params, excep, argErr, VT_I4, [this](int v) { backend_->setSampleRate(v); });
-        case kDispBitsPerSample:
-            return putNumber(flags, params, excep, argErr, VT_I2, [this](int v) { backend_->setBitsPerSample(v); });
-        case kDispMp3Bitrate:
-            return putNumber(flags, params, excep, argErr, VT_I2,
-                             [this](int v) { backend_->setMp3BitrateIndex(v); });
+        case DISPID_FILE_NAME:
+            return putFileName(flags, params, excep, argErr);
 
-        case kDispFileName: {
-            if (!isPut(flags))
-                return DISP_E_MEMBERNOTFOUND;
-            if (HRESULT hr = platform::checkDispParams(params, flags, 1); FAILED(hr))
-                return hr;
-            VARIANT v;
-            VariantInit(&v);
-            if (HRESULT hr = platform::dispArgument(params, 0, VT_BSTR, &v, argErr); FAILED(hr))
-                return hr;
-            std::string path = platform::utf8FromBstr(v.bstrVal);
-            VariantClear(&v);
-            return guarded(excep, [&] {
-                std::string native = platform::nativePath(path);
-                if (native.empty() && !path.empty())
-                    throw std::runtime_error("The file name \"" + path +
-                                             "\" cannot be used: only drive C: (the home folder) exists.");
-                backend_->setFileName(native);
-            });
-        }
-
-        case kDispStopCapture:
+        case DISPID_STOP_CAPTURE:
             if (!isMethod(flags))
                 return DISP_E_MEMBERNOTFOUND;
             if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 0); FAILED(hr))
                 return hr;
+            ++*recording_;  // an end event still queued no longer matters
             return guarded(excep, [this] { backend_->stop(); });
 
-        case kDispStartCapture: {
+        case DISPID_START_CAPTURE: {
             if (!isMethod(flags))
                 return DISP_E_MEMBERNOTFOUND;
             if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 0); FAILED(hr))
                 return hr;
-            HRESULT hr = guarded(excep, [this] {
-                // A start that does not begin is a failure with a reason,
-                // never a quiet FALSE.
-                if (!backend_->start())
-                    throw std::runtime_error("The recording did not begin.");
-            });
+            HRESULT hr = guarded(excep, [this] { start(); });
             if (SUCCEEDED(hr) && result) {
                 VariantClear(result);
                 result->vt = VT_BOOL;
@@ -187,6 +180,23 @@ public:
     }
 
 private:
+    // A start that does not begin is a failure with a reason, never a quiet
+    // FALSE. The end of this recording, if it ends by itself, is told to the
+    // container, unless a later start or stop has made it old news.
+    void start()
+    {
+        unsigned recording = ++*recording_;
+        if (host_) {
+            HWND host = host_;
+            std::shared_ptr<std::atomic<unsigned>> current = recording_;
+            backend_->setEndHandler([host, current, recording](const std::string&) {
+                platform::postControlEvent(host, DISPID_EVENT_RECORDING_ENDED,
+                                           [current, recording] { return *current == recording; });
+            });
+        }
+        backend_->start(settings_);
+    }
+
     HRESULT getList(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, DISPID itemId,
                     const char* kind, const std::function<std::vector<std::string>()>& read)
     {
@@ -205,8 +215,9 @@ private:
         return S_OK;
     }
 
-    HRESULT putNumber(WORD flags, DISPPARAMS* params, EXCEPINFO* excep, UINT* argErr, VARTYPE vt,
-                      const std::function<void(int)>& set)
+    // A property write only records the value: the settings are checked
+    // together when a recording starts.
+    HRESULT putNumber(WORD flags, DISPPARAMS* params, UINT* argErr, const NumberProperty& property)
     {
         if (!isPut(flags))
             return DISP_E_MEMBERNOTFOUND;
@@ -214,13 +225,45 @@ private:
             return hr;
         VARIANT v;
         VariantInit(&v);
-        if (HRESULT hr = platform::dispArgument(params, 0, vt, &v, argErr); FAILED(hr))
+        if (HRESULT hr = platform::dispArgument(params, 0, property.vt, &v, argErr); FAILED(hr))
             return hr;
-        int value = vt == VT_I2 ? int(v.iVal) : int(v.lVal);
-        return guarded(excep, [&] { set(value); });
+        property.apply(settings_, property.vt == VT_I2 ? int(v.iVal) : int(v.lVal));
+        return S_OK;
+    }
+
+    HRESULT putFileName(WORD flags, DISPPARAMS* params, EXCEPINFO* excep, UINT* argErr)
+    {
+        if (!isPut(flags))
+            return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = platform::checkDispParams(params, flags, 1); FAILED(hr))
+            return hr;
+        VARIANT v;
+        VariantInit(&v);
+        if (HRESULT hr = platform::dispArgument(params, 0, VT_BSTR, &v, argErr); FAILED(hr))
+            return hr;
+        std::string path = platform::utf8FromBstr(v.bstrVal);
+        VariantClear(&v);
+        return guarded(excep, [&] {
+            // A BSTR carries its length: a NUL inside it would cut the name
+            // short at the file system, and the recording would go to
+            // another file.
+            if (size_t nul = path.find('\0'); nul != std::string::npos)
+                throw std::runtime_error("The file name \"" + path.substr(0, nul) +
+                                         "...\" cannot be used: it has a NUL character inside it.");
+            std::string native = platform::nativePath(path);
+            if (native.empty() && !path.empty())
+                throw std::runtime_error("The file name \"" + path +
+                                         "\" cannot be used: only drive C: (the home folder) exists.");
+            settings_.fileName = native;
+        });
     }
 
     std::unique_ptr<CaptureBackend> backend_;
+    const HWND host_;
+    RecordingSettings settings_;
+    // Counts the starts and stops; an end event carries the count of its
+    // start and is dropped when the count has moved on.
+    std::shared_ptr<std::atomic<unsigned>> recording_;
 };
 
 // ---- the engine behind the backend interface ----
@@ -228,22 +271,17 @@ private:
 class EngineBackend final : public CaptureBackend {
 public:
     std::vector<std::string> devices() override { return engine().devices(); }
-    std::vector<std::string> pins() override { return engine().pins(); }
+    std::vector<std::string> pins(int deviceIndex) override { return engine().pins(deviceIndex); }
     std::vector<std::string> wmaProfiles() override { return engine().wmaProfiles(); }
-    void setDeviceIndex(int index) override { engine().setDeviceIndex(index); }
-    void setPinIndex(int index) override { engine().setPinIndex(index); }
-    void setFileName(const std::string& nativePath) override { engine().setFileName(nativePath); }
-    void setOutputFormat(int format) override { engine().setOutputFormat(format); }
-    void setChannels(int channels) override { engine().setChannels(channels); }
-    void setSampleRate(int hertz) override { engine().setSampleRate(hertz); }
-    void setBitsPerSample(int bytes) override { engine().setBitsPerSample(bytes); }
-    void setWmaProfile(int index) override { engine().setWmaProfile(index); }
-    void setMp3BitrateIndex(int index) override { engine().setMp3BitrateIndex(index); }
-    bool start() override { return engine().start(); }
+    void start(const RecordingSettings& settings) override { engine().start(settings); }
     void stop() override
     {
         if (engine_)  // nothing to stop before the engine exists
             engine_->stop();
+    }
+    void setEndHandler(engine::CaptureEngine::EndHandler handler) override
+    {
+        engine().setEndHandler(std::move(handler));
     }
 
 private:
@@ -261,9 +299,9 @@ private:
 
 std::unique_ptr<CaptureBackend> makeEngineBackend() { return std::make_unique<EngineBackend>(); }
 
-IDispatch* createCaptureControl(std::unique_ptr<CaptureBackend> backend)
+IDispatch* createCaptureControl(std::unique_ptr<CaptureBackend> backend, HWND host)
 {
-    return new CaptureControl(std::move(backend));
+    return new CaptureControl(std::move(backend), host);
 }
 
 IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const std::string& kind)
@@ -274,7 +312,8 @@ IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const s
 void RegisterCaptureControl()
 {
     // The host window stays blank: the control has nothing to show.
-    RegisterControlFactory(kCaptureControlClsid, [](HWND) { return createCaptureControl(makeEngineBackend()); });
+    RegisterControlFactory(CLSID_AudioCapture,
+                           [](HWND host) { return createCaptureControl(makeEngineBackend(), host); });
 }
 
 }  // namespace quorvel::control

@@ -379,6 +379,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             lResult = reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
                                                            CWnd::FromHandle(reinterpret_cast<HWND>(lParam)),
                                                            nCtlColor));
+    } else if (message == platform::kControlEventMessage) {
+        if (!OnControlEvent(UINT(wParam), DISPID(lParam)))
+            return FALSE;
     } else if (message == WM_DRAWITEM && !FindMessageEntry(WM_DRAWITEM)) {
         auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
         if (!dis || !ReflectLastMsg(dis->hwndItem, &lResult))

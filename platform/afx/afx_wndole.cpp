@@ -28,6 +28,29 @@ private:
 
 }  // namespace
 
+// CWnd's own event sink map is empty and has no base.
+const AFX_EVENTSINKMAP* PASCAL CWnd::GetThisEventSinkMap()
+{
+    static const AFX_EVENTSINKMAP_ENTRY entries[] = {{0, 0, nullptr}};
+    static const AFX_EVENTSINKMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_EVENTSINKMAP* CWnd::GetEventSinkMap() const { return GetThisEventSinkMap(); }
+
+BOOL CWnd::OnControlEvent(UINT nCtrlID, DISPID dispid)
+{
+    for (const AFX_EVENTSINKMAP* map = GetEventSinkMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
+            if (e->nCtrlID == nCtrlID && e->dispid == dispid) {
+                e->pfn(this);
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
 BOOL CWnd::CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                          UINT nID, CFile* /*pPersist*/, BOOL /*bStorage*/, BSTR /*bstrLicKey*/)
 {

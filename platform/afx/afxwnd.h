@@ -28,6 +28,48 @@ BOOL AfxUnhookWindowCreate();
 // The message being handled (the last one that AfxCallWndProc started).
 const MSG* AfxGetCurrentMessage();
 
+// ---------------------------------------------------------------- event sink maps
+
+// A window's handlers of the events of the controls it hosts, by the
+// control's child id and the event's dispatch id. Handlers take no arguments
+// (VTS_NONE).
+struct AFX_EVENTSINKMAP_ENTRY {
+    UINT nCtrlID;  // 0 ends the map
+    DISPID dispid;
+    void (*pfn)(CWnd* pWnd);
+};
+
+struct AFX_EVENTSINKMAP {
+    const AFX_EVENTSINKMAP* (*pfnGetBaseMap)();
+    const AFX_EVENTSINKMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_EVENTSINK_MAP()                           \
+protected:                                                \
+    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap(); \
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+
+#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                              \
+    const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); } \
+    const AFX_EVENTSINKMAP* PASCAL theClass::GetThisEventSinkMap()                           \
+    {                                                                                        \
+        using TheSinkBaseClass = baseClass;                                                  \
+        static const AFX_EVENTSINKMAP_ENTRY _eventsinkEntries[] = {
+
+#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                                       \
+    {UINT(id), DISPID(dispid), [](CWnd* pWnd) {                                                     \
+         static_assert(sizeof(vtsParams) == 1, "event handlers take no arguments (VTS_NONE)");     \
+         static_cast<theClass*>(pWnd)->pfnHandler();                                                \
+     }},
+
+#define END_EVENTSINK_MAP()                                                                        \
+    {0, 0, nullptr}                                                                                \
+    }                                                                                              \
+    ;                                                                                              \
+    static const AFX_EVENTSINKMAP eventsinkMap = {&TheSinkBaseClass::GetThisEventSinkMap, &_eventsinkEntries[0]}; \
+    return &eventsinkMap;                                                                          \
+    }
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -174,6 +216,10 @@ public:
     virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
 
+    // An event of the hosted control with child id nCtrlID, offered to the
+    // event sink maps (most derived first); TRUE when a handler took it.
+    BOOL OnControlEvent(UINT nCtrlID, DISPID dispid);
+
     WNDPROC m_pfnSuper;
 
     // ---- default handlers (each runs default processing) ----
@@ -214,6 +260,7 @@ private:
     CWnd& operator=(const CWnd&) = delete;
 
     DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 };
 
 // ---------------------------------------------------------------- dialog data exchange

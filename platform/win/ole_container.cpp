@@ -6,6 +6,9 @@
 #include "oleauto.h"
 #include "winuser.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <cstdio>
 #include <exception>
 #include <unordered_map>
@@ -116,6 +119,27 @@ IDispatch* controlDispatchOf(HWND hwnd)
     auto& hosted = registry().hosted;
     auto it = hosted.find(hwnd);
     return it == hosted.end() ? nullptr : it->second;
+}
+
+void postControlEvent(HWND host, DISPID dispid, std::function<bool()> stillWanted)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // The event goes through the window thread's queue, so its handler runs
+    // between messages, as a click's would.
+    QMetaObject::invokeMethod(
+        app,
+        [host, dispid, stillWanted = std::move(stillWanted)] {
+            if (!controlDispatchOf(host))
+                return;  // the host (and with it the control) is gone
+            if (stillWanted && !stillWanted())
+                return;
+            HWND parent = GetParent(host);
+            if (parent)
+                SendMessageA(parent, kControlEventMessage, WPARAM(GetDlgCtrlID(host)), LPARAM(dispid));
+        },
+        Qt::QueuedConnection);
 }
 
 bool isControlClassName(const char* className) { return className && className[0] == '{'; }

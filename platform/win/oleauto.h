@@ -293,6 +293,18 @@ bool controlContainerEnabled();
 // The class name of the host windows of controls.
 extern const char* const kControlHostClassName;
 
+// The message in which a host window's parent receives an event of the
+// hosted control: wParam is the host's child id, lParam the event's dispatch
+// id.
+constexpr UINT kControlEventMessage = 0x037F;
+
+// Fires an event (without arguments) of the control that a host window
+// hosts to the host's parent, as kControlEventMessage. Any thread may call
+// it: the event is queued and delivered on the window thread, unless by then
+// the host window is gone or stillWanted (called on the window thread) says
+// it no longer matters.
+void postControlEvent(HWND host, DISPID dispid, std::function<bool()> stillWanted = {});
+
 // The control hosted by a window, or NULL for a window without one. The
 // pointer is borrowed (no reference is added): it is valid while the host
 // window exists.

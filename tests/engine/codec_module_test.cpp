@@ -26,14 +26,13 @@ TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
     {
         CaptureEngine engine;
         engine.wmaProfiles();
-        engine.setOutputFormat(2);
     }
     EXPECT_FALSE(mapped("libquorvel-codecs.so"));
     EXPECT_FALSE(mapped("libavcodec.so"));
 
     std::string wavPath = ::testing::TempDir() + "codec_module_test.wav";
     EncodeParams wav;
-    wav.format = 0;
+    wav.format = OutputFormat::Wav;
     auto wavEncoder = Encoder::create(wav, wavPath);
     ASSERT_TRUE(wavEncoder);
     wavEncoder->finish();
@@ -42,7 +41,7 @@ TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
 
     std::string path = ::testing::TempDir() + "codec_module_test.mp3";
     EncodeParams params;
-    params.format = 2;
+    params.format = OutputFormat::Mp3;
     params.sampleRate = 44100;
     params.channels = 2;
     params.bitRate = 128000;
@@ -57,7 +56,7 @@ TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
 TEST(CodecModule, RefusalsInsideTheModuleComeBackAsErrors) {
     using namespace quorvel::engine;
     EncodeParams params;
-    params.format = 2;
+    params.format = OutputFormat::Mp3;
     params.sampleRate = 44100;
     params.channels = 2;
     params.bitRate = 144000;  // MPEG-1 layer III has no 144 kbit/s

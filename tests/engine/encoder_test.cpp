@@ -56,7 +56,7 @@ TEST_P(Mp3Rates, FileHasExactlyTheIndexBitRateAndDuration) {
     ScratchDir dir;
     int kbps = kMp3Bitrates[GetParam()];
     EncodeParams p;
-    p.format = kFormatMp3;
+    p.format = OutputFormat::Mp3;
     p.channels = 2;
     p.bitRate = kbps * 1000;
     p.sampleRate = mp3SampleRateFor(kbps);
@@ -87,7 +87,7 @@ TEST_P(WmaProfiles, FileHasTheProfileSettings) {
     ScratchDir dir;
     const WmaProfile& profile = wmaProfileTable()[GetParam()];
     EncodeParams p;
-    p.format = kFormatWma;
+    p.format = OutputFormat::Wma;
     p.channels = profile.channels;
     p.bitRate = profile.bitRate;
     p.sampleRate = profile.sampleRate;
@@ -139,10 +139,11 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
         SCOPED_TRACE(testing::Message() << c.channels << "ch " << c.bytes << "B " << c.rate << "Hz");
         ScratchDir dir;
         EncodeParams p;
-        p.format = kFormatWav;
+        p.format = OutputFormat::Wav;
         p.channels = c.channels;
-        p.bytesPerSample = c.bytes;
+        p.bitsPerSample = 8 * c.bytes;
         p.sampleRate = c.rate;
+        EXPECT_EQ(inputSampleType(p), c.bytes == 1 ? SampleType::U8 : SampleType::S16);
         // A recognisable byte pattern with an odd length (for 8-bit mono),
         // delivered with a hole in the middle.
         std::string pcm;
@@ -152,7 +153,6 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
         std::string path = dir.file("t.wav");
         {
             auto encoder = Encoder::create(p, path);
-            EXPECT_EQ(encoder->inputSampleType(), c.bytes == 1 ? 'u' : 's');
             encoder->write(pcm.data(), 1000);
             encoder->writeSilence(hole);
             encoder->write(pcm.data() + 1000, pcm.size() - 1000);
@@ -175,8 +175,8 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
 }
 
 TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
-    for (int format : {kFormatMp3, kFormatWma}) {
-        SCOPED_TRACE(format);
+    for (OutputFormat format : {OutputFormat::Mp3, OutputFormat::Wma}) {
+        SCOPED_TRACE(static_cast<int>(format));
         ScratchDir dir;
         EncodeParams p;
         p.format = format;
@@ -195,7 +195,7 @@ TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
         }
         std::vector<float> decoded = decodeMono(path);
         ASSERT_GE(static_cast<long long>(decoded.size()), 2 * toneFrames + holeFrames);
-        if (format == kFormatMp3) {
+        if (format == OutputFormat::Mp3) {
             EXPECT_EQ(static_cast<long long>(decoded.size()), 2 * toneFrames + holeFrames);
         }
         // The middle of the hole is quiet, the middle of each tone is not.
@@ -213,13 +213,14 @@ TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
 
 TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile) {
     struct Case {
-        int format, channels, rate, bitRate;
+        OutputFormat format;
+        int channels, rate, bitRate;
         const char* expect;
     };
-    for (Case c : {Case{kFormatWma, 2, 44100, 8000, "WMA encoder refuses 8 kbit/s"},
-                   Case{kFormatWma, 2, 96000, 128000, "WMA encoder refuses"},
-                   Case{kFormatMp3, 2, 44100, 144000, "MP3 encoder refuses 144 kbit/s at 44100 Hz"},
-                   Case{kFormatMp3, 3, 44100, 128000, "MP3 encoder refuses"}}) {
+    for (Case c : {Case{OutputFormat::Wma, 2, 44100, 8000, "WMA encoder refuses 8 kbit/s"},
+                   Case{OutputFormat::Wma, 2, 96000, 128000, "WMA encoder refuses"},
+                   Case{OutputFormat::Mp3, 2, 44100, 144000, "MP3 encoder refuses 144 kbit/s at 44100 Hz"},
+                   Case{OutputFormat::Mp3, 3, 44100, 128000, "MP3 encoder refuses"}}) {
         SCOPED_TRACE(c.expect);
         ScratchDir dir;
         EncodeParams p;
@@ -239,13 +240,13 @@ TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile) {
 }
 
 TEST(Encoders, UnwritablePathNamesThePathAndTheReason) {
-    for (int format : {kFormatWav, kFormatWma, kFormatMp3}) {
+    for (OutputFormat format : {OutputFormat::Wav, OutputFormat::Wma, OutputFormat::Mp3}) {
         EncodeParams p;
         p.format = format;
         p.bitRate = 128000;
         try {
             Encoder::create(p, "/nonexistent-dir/rec.out");
-            ADD_FAILURE() << "no error for format " << format;
+            ADD_FAILURE() << "no error for format " << static_cast<int>(format);
         } catch (const Error& e) {
             EXPECT_STREQ(e.what(),
                          "Cannot create the file \"/nonexistent-dir/rec.out\": No such file or directory.");

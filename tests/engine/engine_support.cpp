@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ ScratchDir::~ScratchDir() { run("rm -rf " + quote(path_)); }
 Probe probe(const std::string& path) {
     Probe p;
     std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
-                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name "
+                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,duration "
                           "-of default=noprint_wrappers=1 " +
                           quote(path));
     std::istringstream in(out);
@@ -71,6 +72,8 @@ Probe probe(const std::string& path) {
             p.bitRate = std::atoll(value.c_str());
         else if (key == "format_name")
             p.formatName = value;
+        else if (key == "duration")
+            p.duration = std::atof(value.c_str());
     }
     return p;
 }
@@ -138,6 +141,97 @@ bool serverReachable() {
     int status = 0;
     run("pactl info >/dev/null 2>&1", &status);
     return status == 0;
+}
+
+OwnServer::OwnServer(const std::string& folder) {
+    std::string runtime = folder + "/own-server";
+    mkdir(runtime.c_str(), 0700);
+    std::string socket = runtime + "/native";
+    address_ = "unix:" + socket;
+    const char* saved = std::getenv("PULSE_SERVER");
+    hadServer_ = saved != nullptr;
+    savedServer_ = saved ? saved : "";
+    pid_ = fork();
+    if (pid_ == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("HOME", runtime.c_str(), 1);
+        // No session bus: neither the main test server's nor one started
+        // through the X server.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/no-bus").c_str(), 1);
+        unsetenv("DISPLAY");
+        std::string protocol = "--load=module-native-protocol-unix socket=" + socket;
+        execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+               "--disallow-exit", protocol.c_str(),
+               "--load=module-null-sink sink_name=own_low sink_properties=device.description=Low",
+               "--load=module-null-sink sink_name=own_high sink_properties=device.description=High",
+               "--load=module-sine sink=own_low frequency=440", "--load=module-sine sink=own_high frequency=1000",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setenv("PULSE_SERVER", address_.c_str(), 1);
+    for (int i = 0; i < 100 && !ready_; ++i) {
+        int status = 0;
+        pactl("info >/dev/null 2>&1", &status);
+        ready_ = status == 0;
+        if (!ready_)
+            usleep(100000);
+    }
+    if (!ready_)
+        return;
+    pactl("set-default-source own_low.monitor");
+    // A null sink renders ahead in blocks of up to two seconds until a
+    // reader asks for a short latency; a reader kept on each monitor holds
+    // it short, so recordings get their data from the first moment.
+    for (const char* monitor : {"own_low.monitor", "own_high.monitor"}) {
+        pid_t reader = fork();
+        if (reader == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("parec", "parec", "-d", monitor, "--latency-msec=20", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        readers_.push_back(reader);
+    }
+    usleep(2000000);  // the sinks settle at the short latency
+}
+
+OwnServer::~OwnServer() {
+    kill();
+    if (hadServer_)
+        setenv("PULSE_SERVER", savedServer_.c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+}
+
+std::string OwnServer::pactl(const std::string& arguments, int* status) const {
+    return run("PULSE_SERVER=" + quote(address_) + " pactl " + arguments, status);
+}
+
+void OwnServer::freeze() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGSTOP);
+}
+
+void OwnServer::thaw() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGCONT);
+}
+
+void OwnServer::kill() {
+    for (pid_t reader : readers_) {
+        ::kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+    }
+    readers_.clear();
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 PipeSource::PipeSource(const std::string& tag) {

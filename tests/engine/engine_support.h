@@ -32,6 +32,7 @@ struct Probe {
     int channels = 0;
     long long bitRate = 0;
     std::string formatName;
+    double duration = 0;  // the length the file states, in seconds, as players show it
 };
 Probe probe(const std::string& path);
 
@@ -83,6 +84,34 @@ private:
     pid_t reader_ = -1;
     int readerOut_ = -1;
     std::thread drain_;
+};
+
+// A sound server of a test's own, in a folder of its own: the process uses it
+// (PULSE_SERVER) while the object lives. It runs without a session bus, so it
+// never competes with the main test server for a bus name. Its sources are
+// the monitors of two null sinks, "Low" with a 440 Hz tone and "High" with a
+// 1000 Hz tone; Low's monitor is the default.
+class OwnServer {
+public:
+    explicit OwnServer(const std::string& folder);
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& address() const { return address_; }  // "unix:..."
+    // pactl against this server.
+    std::string pactl(const std::string& arguments, int* status = nullptr) const;
+    void freeze();  // SIGSTOP
+    void thaw();    // SIGCONT
+    void kill();    // SIGKILL, and reaped
+
+private:
+    std::string address_, savedServer_;
+    bool hadServer_ = false;
+    pid_t pid_ = -1;
+    std::vector<pid_t> readers_;
+    bool ready_ = false;
 };
 
 // The index of a device in the engine's list by its description, or -1.

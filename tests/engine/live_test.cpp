@@ -109,18 +109,18 @@ protected:
         }
         int device = indexOf(engine.devices(), tone_->description());
         ASSERT_GE(device, 0) << "the pipe source is missing";
-        engine.setDeviceIndex(device);
+        settings.deviceIndex = device;
     }
-    bool start(CaptureEngine& engine) {
+    void start(CaptureEngine& engine) {
         if (tone_)
             useTone(engine);
-        return engine.start();
+        engine.start(settings);
     }
 
     // Records for about `length` seconds; the time between start's return
     // and stop's call.
     double record(CaptureEngine& engine, double length) {
-        EXPECT_TRUE(start(engine));
+        start(engine);
         auto began = Clock::now();
         EXPECT_TRUE(engine.recording());
         sleepFor(length);
@@ -131,6 +131,7 @@ protected:
     }
 
     ScratchDir dir;
+    RecordingSettings settings;
     std::unique_ptr<PipeSource> tone_;
 };
 
@@ -158,50 +159,49 @@ TEST_F(Live, DevicesAreTheServersSourcesDefaultFirst) {
     EXPECT_NE(indexOf(devices, "Sine source at 440 Hz"), -1);
 }
 
-TEST_F(Live, PinsAreThePortsOfTheCurrentDevice) {
+TEST_F(Live, PinsAreThePortsOfTheChosenDevice) {
     CaptureEngine engine;
     // Neither test source has ports: the default one, then the monitor.
-    EXPECT_TRUE(engine.pins().empty());
+    EXPECT_TRUE(engine.pins(-1).empty());
     auto devices = engine.devices();
-    engine.setDeviceIndex(indexOf(devices, "Monitor of Null_Output"));
-    EXPECT_TRUE(engine.pins().empty());
-    engine.setDeviceIndex(99);
-    std::string error = errorOf([&] { engine.pins(); });
+    EXPECT_TRUE(engine.pins(indexOf(devices, "Monitor of Null_Output")).empty());
+    std::string error = errorOf([&] { engine.pins(99); });
     EXPECT_EQ(error.rfind("The device index 99 is out of range: there are ", 0), 0u) << error;
 }
 
 TEST_F(Live, RecordsEachFormatWithItsSettings) {
     struct Case {
         const char* name;
-        int format, channels, rate, bytes, profile, mp3;
+        OutputFormat format;
+        int channels, rate, bytes, profile, mp3;
     };
     const int lastProfile = static_cast<int>(wmaProfileTable().size()) - 1;
-    for (Case c : {Case{"wav-u8-mono-8000", kFormatWav, 1, 8000, 1, -1, 15},
-                   Case{"wav-s16-stereo-44100", kFormatWav, 2, 44100, 2, -1, 15},
-                   Case{"wma-first", kFormatWma, 2, 0, 2, -1, 15},
-                   Case{"wma-last", kFormatWma, 2, 0, 2, lastProfile, 15},
-                   Case{"mp3-224-stereo", kFormatMp3, 2, 0, 2, -1, 15},
-                   Case{"mp3-32-mono", kFormatMp3, 1, 0, 2, -1, 3}}) {
+    for (Case c : {Case{"wav-u8-mono-8000", OutputFormat::Wav, 1, 8000, 1, -1, 15},
+                   Case{"wav-s16-stereo-44100", OutputFormat::Wav, 2, 44100, 2, -1, 15},
+                   Case{"wma-first", OutputFormat::Wma, 2, 0, 2, -1, 15},
+                   Case{"wma-last", OutputFormat::Wma, 2, 0, 2, lastProfile, 15},
+                   Case{"mp3-224-stereo", OutputFormat::Mp3, 2, 0, 2, -1, 15},
+                   Case{"mp3-32-mono", OutputFormat::Mp3, 1, 0, 2, -1, 3}}) {
         SCOPED_TRACE(c.name);
         CaptureEngine engine;
         useTone(engine);
         std::string path = dir.file(c.name);
-        engine.setFileName(path);
-        engine.setOutputFormat(c.format);
-        engine.setChannels(c.channels);
-        engine.setSampleRate(c.rate);
-        engine.setBitsPerSample(c.bytes);
-        engine.setWmaProfile(c.profile);
-        engine.setMp3BitrateIndex(c.mp3);
+        settings.fileName = path;
+        settings.format = c.format;
+        settings.channels = c.channels;
+        settings.sampleRate = c.rate;
+        settings.bitsPerSample = 8 * c.bytes;
+        settings.wmaProfile = c.profile;
+        settings.mp3Kbps = kMp3Bitrates[c.mp3];
         double recorded = record(engine, 1.5);
 
         int rate = c.rate, channels = c.channels;
         long long bitRate = 0;
         std::string codec;
-        if (c.format == kFormatWav) {
+        if (c.format == OutputFormat::Wav) {
             codec = c.bytes == 1 ? "pcm_u8" : "pcm_s16le";
             bitRate = 8LL * rate * channels * c.bytes;
-        } else if (c.format == kFormatWma) {
+        } else if (c.format == OutputFormat::Wma) {
             const WmaProfile& p = wmaProfileTable()[static_cast<size_t>(c.profile < 0 ? 0 : c.profile)];
             codec = "wmav2";
             rate = p.sampleRate;
@@ -221,7 +221,7 @@ TEST_F(Live, RecordsEachFormatWithItsSettings) {
         double duration = static_cast<double>(pcm.size()) / rate;
         // Start and stop each take a fragment or two; a compressed format
         // may add up to a block of silence at the end.
-        EXPECT_NEAR(duration, recorded, c.format == kFormatWav ? 0.06 : 0.12);
+        EXPECT_NEAR(duration, recorded, c.format == OutputFormat::Wav ? 0.06 : 0.12);
         EXPECT_NEAR(toneFrequency(pcm, rate), 440.0, 5.0);
     }
 }
@@ -243,13 +243,13 @@ TEST_F(Live, NoSampleIsDroppedOrDuplicated) {
     int device = indexOf(engine.devices(), source.description());
     ASSERT_GE(device, 0);
     std::string path = dir.file("counter.wav");
-    engine.setDeviceIndex(device);
-    engine.setFileName(path);
-    engine.setOutputFormat(kFormatWav);
-    engine.setChannels(1);
-    engine.setBitsPerSample(2);
-    engine.setSampleRate(44100);
-    ASSERT_TRUE(engine.start());
+    settings.deviceIndex = device;
+    settings.fileName = path;
+    settings.format = OutputFormat::Wav;
+    settings.channels = 1;
+    settings.bitsPerSample = 16;
+    settings.sampleRate = 44100;
+    engine.start(settings);
     source.feedRaw(raw);
     sleepFor(3.5);
     engine.stop();
@@ -302,9 +302,12 @@ TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill) {
         auto killed = Clock::now();
         waitpid(pid, nullptr, 0);
         close(out);
-        double decoded = static_cast<double>(decodedFrames(path)) / probe(path).sampleRate;
+        Probe info = probe(path);
+        double decoded = static_cast<double>(decodedFrames(path)) / info.sampleRate;
         EXPECT_GE(decoded, seconds(killed - started) - 1.0);
         EXPECT_LE(decoded, seconds(killed - started) + 0.2);
+        // The length the header states is the length that plays.
+        EXPECT_NEAR(info.duration, decoded, 0.5);
     }
 }
 
@@ -316,33 +319,33 @@ TEST_F(Live, StopWhileIdleOrTwiceDoesNothing) {
     engine.stop();
     EXPECT_FALSE(engine.recording());
     std::string path = dir.file("after-stops.wav");
-    engine.setFileName(path);
+    settings.fileName = path;
     double recorded = record(engine, 0.5);
     engine.stop();
     engine.stop();
     EXPECT_NEAR(static_cast<double>(decodedFrames(path)) / 44100, recorded, 0.06);
 }
 
-TEST_F(Live, SettingsAreHeldAcrossRecordings) {
+TEST_F(Live, OneEngineRecordsAgainWithNewSettings) {
     CaptureEngine engine;
     useTone(engine);
-    engine.setOutputFormat(kFormatWav);
-    engine.setChannels(1);
-    engine.setBitsPerSample(1);
-    engine.setSampleRate(11025);
-    engine.setFileName(dir.file("a.wav"));
+    settings.format = OutputFormat::Wav;
+    settings.channels = 1;
+    settings.bitsPerSample = 8;
+    settings.sampleRate = 11025;
+    settings.fileName = dir.file("a.wav");
     record(engine, 0.3);
-    engine.setOutputFormat(kFormatMp3);
-    engine.setChannels(2);
-    engine.setMp3BitrateIndex(3);
-    engine.setFileName(dir.file("b.mp3"));
+    settings.format = OutputFormat::Mp3;
+    settings.channels = 2;
+    settings.mp3Kbps = 32;
+    settings.fileName = dir.file("b.mp3");
     record(engine, 0.3);
     // Only the format and the file change: the rest is what was last set.
-    engine.setOutputFormat(kFormatWav);
-    engine.setFileName(dir.file("c.wav"));
+    settings.format = OutputFormat::Wav;
+    settings.fileName = dir.file("c.wav");
     record(engine, 0.3);
-    engine.setOutputFormat(kFormatMp3);
-    engine.setFileName(dir.file("d.mp3"));
+    settings.format = OutputFormat::Mp3;
+    settings.fileName = dir.file("d.mp3");
     record(engine, 0.3);
 
     Probe c = probe(dir.file("c.wav"));
@@ -360,12 +363,12 @@ TEST_F(Live, DestroyingOrRestartingFinishesTheRunningFile) {
     {
         CaptureEngine engine;
         useTone(engine);
-        engine.setOutputFormat(kFormatMp3);
-        engine.setFileName(first);
+        settings.format = OutputFormat::Mp3;
+        settings.fileName = first;
         start(engine);
         sleepFor(0.5);
         // A start while recording finishes the running file first.
-        engine.setFileName(second);
+        settings.fileName = second;
         start(engine);
         sleepFor(0.5);
     }
@@ -394,59 +397,85 @@ TEST_F(Live, DestroyingOrRestartingFinishesTheRunningFile) {
 TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
     struct Case {
         const char* expect;
-        std::function<void(CaptureEngine&)> set;
+        std::function<void(RecordingSettings&)> set;
     };
     const std::string noDir = "/nonexistent-dir/rec.wav";
+    const std::string fifo = dir.file("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const Case& c : std::vector<Case>{
-             {"The device index 99 is out of range: there are ", [](CaptureEngine& e) { e.setDeviceIndex(99); }},
-             {"The device index -2 is out of range", [](CaptureEngine& e) { e.setDeviceIndex(-2); }},
-             {"The input index -2 is out of range.", [](CaptureEngine& e) { e.setPinIndex(-2); }},
+             {"The device index 99 is out of range: there are ", [](RecordingSettings& s) { s.deviceIndex = 99; }},
+             {"The device index -2 is out of range", [](RecordingSettings& s) { s.deviceIndex = -2; }},
+             {"The input index -2 is out of range.", [](RecordingSettings& s) { s.pinIndex = -2; }},
              {"The WMA profile index 99 is out of range: there are 12 profiles.",
-              [](CaptureEngine& e) {
-                  e.setOutputFormat(kFormatWma);
-                  e.setWmaProfile(99);
+              [](RecordingSettings& s) {
+                  s.format = OutputFormat::Wma;
+                  s.wmaProfile = 99;
               }},
-             {"The MP3 bit-rate index 18 is out of range: there are 18 bit rates.",
-              [](CaptureEngine& e) {
-                  e.setOutputFormat(kFormatMp3);
-                  e.setMp3BitrateIndex(18);
+             {"An MP3 recording takes one of the bit rates 8, 16, 24",
+              [](RecordingSettings& s) {
+                  s.format = OutputFormat::Mp3;
+                  s.mp3Kbps = mp3KbpsAt(18);
               }},
-             {"The MP3 bit-rate index -1 is out of range",
-              [](CaptureEngine& e) {
-                  e.setOutputFormat(kFormatMp3);
-                  e.setMp3BitrateIndex(-1);
+             {"(bit-rate index 0 to 17)",
+              [](RecordingSettings& s) {
+                  s.format = OutputFormat::Mp3;
+                  s.mp3Kbps = mp3KbpsAt(-1);
               }},
              {"An MP3 recording takes 1 or 2 channels, not 0.",
-              [](CaptureEngine& e) {
-                  e.setOutputFormat(kFormatMp3);
-                  e.setChannels(0);
+              [](RecordingSettings& s) {
+                  s.format = OutputFormat::Mp3;
+                  s.channels = 0;
               }},
-             {"The output format 3 is unknown", [](CaptureEngine& e) { e.setOutputFormat(3); }},
-             {"A WAV recording takes 1 or 2 channels, not 3.", [](CaptureEngine& e) { e.setChannels(3); }},
-             {"A WAV recording takes samples of 1 or 2 bytes, not 4.", [](CaptureEngine& e) { e.setBitsPerSample(4); }},
+             {"The output format 3 is unknown", [](RecordingSettings& s) { s.format = OutputFormat(3); }},
+             {"A WAV recording takes 1 or 2 channels, not 3.", [](RecordingSettings& s) { s.channels = 3; }},
+             {"A WAV recording takes samples of 1 or 2 bytes, not 32 bits.",
+              [](RecordingSettings& s) { s.bitsPerSample = 32; }},
              {"A WAV recording takes a sample rate from 1000 to 192000 Hz, not 0 Hz.",
-              [](CaptureEngine& e) { e.setSampleRate(0); }},
-             {"No output file name is set.", [](CaptureEngine& e) { e.setFileName(""); }},
+              [](RecordingSettings& s) { s.sampleRate = 0; }},
+             {"No output file name is set.", [](RecordingSettings& s) { s.fileName = ""; }},
              {"Cannot create the file \"/nonexistent-dir/rec.wav\": No such file or directory.",
-              [&](CaptureEngine& e) { e.setFileName(noDir); }},
+              [&](RecordingSettings& s) { s.fileName = noDir; }},
+             {"Is a directory", [&](RecordingSettings& s) { s.fileName = dir.path(); }},
+             // A pipe with no reader would block an ordinary open for good.
+             {"\": it is not a regular file.", [&](RecordingSettings& s) { s.fileName = fifo; }},
+             {"\"/dev/null\": it is not a regular file.", [&](RecordingSettings& s) { s.fileName = "/dev/null"; }},
          }) {
         SCOPED_TRACE(c.expect);
         CaptureEngine engine;
         std::string path = dir.file("refused.out");
-        engine.setFileName(path);
-        c.set(engine);
-        std::string error = errorOf([&] { engine.start(); });
+        RecordingSettings refused;
+        refused.fileName = path;
+        c.set(refused);
+        std::string error = errorOf([&] { engine.start(refused); });
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
         EXPECT_FALSE(engine.recording());
         EXPECT_FALSE(exists(path));
     }
 }
 
+// Two recorders on one file: the second is refused while the first records,
+// and the first's file is left whole; once it has stopped, the file is free.
+TEST_F(Live, ASecondRecorderOnTheSameFileIsRefused) {
+    std::string path = dir.file("shared.wav");
+    CaptureEngine first, second;
+    settings.fileName = path;
+    first.start(settings);
+    sleepFor(0.5);
+    std::string error = errorOf([&] { second.start(settings); });
+    EXPECT_EQ(error, "Cannot record to \"" + path + "\": the file is being recorded by another program.");
+    EXPECT_FALSE(second.recording());
+    sleepFor(0.3);
+    first.stop();
+    EXPECT_NEAR(static_cast<double>(decodedFrames(path)) / 44100, 0.8, 0.1) << "the first recording was disturbed";
+    second.start(settings);
+    second.stop();
+}
+
 TEST_F(Live, APinPastTheDevicesPortsKeepsTheActivePort) {
     CaptureEngine engine;
     std::string path = dir.file("pin.wav");
-    engine.setFileName(path);
-    engine.setPinIndex(5);
+    settings.fileName = path;
+    settings.pinIndex = 5;
     record(engine, 0.3);
     EXPECT_EQ(probe(path).codec, "pcm_s16le");
 }
@@ -458,10 +487,11 @@ TEST(NoServer, EveryCallThatNeedsTheServerSaysNoneIsRunning) {
     {
         CaptureEngine engine;
         EXPECT_EQ(errorOf([&] { engine.devices(); }).rfind("No sound server is running", 0), 0u);
-        EXPECT_EQ(errorOf([&] { engine.pins(); }).rfind("No sound server is running", 0), 0u);
+        EXPECT_EQ(errorOf([&] { engine.pins(-1); }).rfind("No sound server is running", 0), 0u);
         EXPECT_FALSE(engine.wmaProfiles().empty());
-        engine.setFileName(dir.file("none.wav"));
-        EXPECT_EQ(errorOf([&] { engine.start(); }).rfind("No sound server is running", 0), 0u);
+        RecordingSettings settings;
+        settings.fileName = dir.file("none.wav");
+        EXPECT_EQ(errorOf([&] { engine.start(settings); }).rfind("No sound server is running", 0), 0u);
         EXPECT_FALSE(exists(dir.file("none.wav")));
     }
     if (saved.empty())
@@ -476,26 +506,26 @@ class Failing : public Live {
 protected:
     void expectReportedOnce(CaptureEngine& engine, const std::string& expect) {
         ASSERT_TRUE(waitForEnd(engine, 5.0)) << "the recording did not end";
-        std::string error = errorOf([&] { engine.setChannels(2); });
+        std::string error = errorOf([&] { engine.wmaProfiles(); });
         EXPECT_NE(error.find(expect), std::string::npos) << error;
         EXPECT_EQ(errorOf([&] { engine.stop(); }), "");
     }
 };
 
 TEST_F(Failing, AWriteErrorEndsTheRecordingAndKeepsTheFile) {
-    for (int format : {kFormatWav, kFormatWma, kFormatMp3}) {
-        SCOPED_TRACE(format);
-        std::string path = dir.file("full" + std::to_string(format));
+    for (OutputFormat format : {OutputFormat::Wav, OutputFormat::Wma, OutputFormat::Mp3}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::string path = dir.file("full" + std::to_string(static_cast<int>(format)));
         CaptureEngine engine;
         useTone(engine);
-        engine.setOutputFormat(format);
-        engine.setFileName(path);
+        settings.format = format;
+        settings.fileName = path;
         // The file may grow to about half a second's worth, then every
         // write fails as on a full disk.
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit small = saved;
-        small.rlim_cur = format == kFormatWav ? 88200 : 12000;
+        small.rlim_cur = format == OutputFormat::Wav ? 88200 : 12000;
         signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
         start(engine);
@@ -512,8 +542,8 @@ TEST_F(Failing, RemovingTheFileEndsTheRecording) {
     std::string path = dir.file("removed.mp3");
     CaptureEngine engine;
     useTone(engine);
-    engine.setOutputFormat(kFormatMp3);
-    engine.setFileName(path);
+    settings.format = OutputFormat::Mp3;
+    settings.fileName = path;
     start(engine);
     sleepFor(0.3);
     unlink(path.c_str());
@@ -529,9 +559,9 @@ TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile) {
     int device = indexOf(engine.devices(), source.description());
     ASSERT_GE(device, 0);
     std::string path = dir.file("vanish.wav");
-    engine.setDeviceIndex(device);
-    engine.setFileName(path);
-    engine.start();
+    settings.deviceIndex = device;
+    settings.fileName = path;
+    engine.start(settings);
     sleepFor(1.0);
     source.stopFeeding();
     source.unload();
@@ -540,39 +570,17 @@ TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile) {
 }
 
 TEST_F(Failing, AVanishedServerEndsTheRecordingAndKeepsTheFile) {
-    // A server of this test's own, stopped while recording from it.
-    std::string runtime = dir.file("runtime");
-    mkdir(runtime.c_str(), 0700);
-    std::string socket = runtime + "/native";
-    int out = -1;
-    pid_t server = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                          "--disallow-exit", "--load=module-native-protocol-unix socket=" + socket,
-                          "--load=module-sine-source source_name=own_sine rate=44100 frequency=440"},
-                         &out, {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime});
-    ASSERT_GT(server, 0);
-    std::string saved = getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "";
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    // A server of this test's own, killed while recording from it.
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready()) << "the test's own server did not start";
     std::string path = dir.file("server.wav");
     {
         CaptureEngine engine;
-        std::vector<std::string> devices;
-        for (int i = 0; i < 50 && devices.empty(); ++i) {
-            try {
-                devices = engine.devices();
-            } catch (const Error&) {
-                sleepFor(0.1);
-            }
-        }
-        ASSERT_FALSE(devices.empty()) << "the test's own server did not start";
-        engine.setFileName(path);
-        engine.start();
-        // The sine source gives at least one block within two seconds.
-        sleepFor(2.3);
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
+        settings.fileName = path;
+        engine.start(settings);
+        sleepFor(1.0);
+        server.kill();
         expectReportedOnce(engine, "The connection to the sound server was lost");
     }
-    close(out);
-    setenv("PULSE_SERVER", saved.c_str(), 1);
-    EXPECT_GT(decodedFrames(path), 44100 / 4);
+    EXPECT_GT(decodedFrames(path), 44100 / 2);
 }

@@ -4,12 +4,15 @@
 // sentence, the drive-path mapping of the file name, and one real recording
 // through the interface against the test sound server.
 #include "bridge.h"
+#include "capture/capture_ids.h"
 #include "capture_control.h"
 #include "capture_engine.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -26,6 +29,7 @@ using namespace quorvel::control;
 namespace {
 
 // A backend that records each call as "name value" and can be told to fail.
+// A start records the settings it was given.
 struct FakeBackend : CaptureBackend {
     std::vector<std::string>* log;
     bool* destroyed;
@@ -33,7 +37,8 @@ struct FakeBackend : CaptureBackend {
     std::vector<std::string> pinNames{"Line In"};
     std::vector<std::string> profileNames{"High", "Medium", "Low"};
     std::map<std::string, std::string> failures;  // call name -> message
-    bool startResult = true;
+    quorvel::engine::RecordingSettings started;
+    quorvel::engine::CaptureEngine::EndHandler onEnded;
 
     FakeBackend(std::vector<std::string>* l, bool* d) : log(l), destroyed(d) {}
     ~FakeBackend() override { *destroyed = true; }
@@ -46,20 +51,25 @@ struct FakeBackend : CaptureBackend {
             throw quorvel::engine::Error(it->second);
     }
     std::vector<std::string> devices() override { record("devices"); return deviceNames; }
-    std::vector<std::string> pins() override { record("pins"); return pinNames; }
+    std::vector<std::string> pins(int device) override { record("pins", std::to_string(device)); return pinNames; }
     std::vector<std::string> wmaProfiles() override { record("wmaProfiles"); return profileNames; }
-    void setDeviceIndex(int v) override { record("setDeviceIndex", std::to_string(v)); }
-    void setPinIndex(int v) override { record("setPinIndex", std::to_string(v)); }
-    void setFileName(const std::string& p) override { record("setFileName", p); }
-    void setOutputFormat(int v) override { record("setOutputFormat", std::to_string(v)); }
-    void setChannels(int v) override { record("setChannels", std::to_string(v)); }
-    void setSampleRate(int v) override { record("setSampleRate", std::to_string(v)); }
-    void setBitsPerSample(int v) override { record("setBitsPerSample", std::to_string(v)); }
-    void setWmaProfile(int v) override { record("setWmaProfile", std::to_string(v)); }
-    void setMp3BitrateIndex(int v) override { record("setMp3BitrateIndex", std::to_string(v)); }
-    bool start() override { record("start"); return startResult; }
+    void start(const quorvel::engine::RecordingSettings& settings) override
+    {
+        record("start");
+        started = settings;
+    }
     void stop() override { record("stop"); }
+    void setEndHandler(quorvel::engine::CaptureEngine::EndHandler handler) override { onEnded = std::move(handler); }
 };
+
+// The settings as one line, for comparing.
+std::string describe(const quorvel::engine::RecordingSettings& s)
+{
+    return "device=" + std::to_string(s.deviceIndex) + " pin=" + std::to_string(s.pinIndex) + " file=" + s.fileName +
+           " format=" + std::to_string(int(s.format)) + " channels=" + std::to_string(s.channels) +
+           " rate=" + std::to_string(s.sampleRate) + " bits=" + std::to_string(s.bitsPerSample) +
+           " profile=" + std::to_string(s.wmaProfile) + " mp3=" + std::to_string(s.mp3Kbps);
+}
 
 VARIANT i2(SHORT v) { VARIANT x; VariantInit(&x); x.vt = VT_I2; x.iVal = v; return x; }
 VARIANT i4(LONG v) { VARIANT x; VariantInit(&x); x.vt = VT_I4; x.lVal = v; return x; }
@@ -129,34 +139,58 @@ protected:
     IDispatch* control = nullptr;
 };
 
-TEST_F(CaptureControlTest, EachPropertyPutReachesItsSetter)
+// Each property write sets one setting, which the next start hands over.
+TEST_F(CaptureControlTest, EachPropertyPutSetsItsSettingForTheStart)
 {
     struct Case {
         DISPID id;
         VARIANT (*value)();
-        const char* call;
+        const char* setting;
     };
     const Case cases[] = {
-        {2, [] { return i2(1); }, "setDeviceIndex 1"},
-        {2, [] { return i2(-1); }, "setDeviceIndex -1"},
-        {4, [] { return i2(0); }, "setPinIndex 0"},
-        {7, [] { return i2(-1); }, "setWmaProfile -1"},
-        {8, [] { return i4(2); }, "setOutputFormat 2"},
-        {9, [] { return i2(2); }, "setChannels 2"},
-        {10, [] { return i4(44100); }, "setSampleRate 44100"},
-        {11, [] { return i2(1); }, "setBitsPerSample 1"},
-        {12, [] { return i2(17); }, "setMp3BitrateIndex 17"},
+        {2, [] { return i2(1); }, "device=1"},
+        {2, [] { return i2(-1); }, "device=-1"},
+        {4, [] { return i2(0); }, "pin=0"},
+        {7, [] { return i2(-1); }, "profile=-1"},
+        {7, [] { return i2(5); }, "profile=5"},
+        {8, [] { return i4(2); }, "format=2"},
+        {8, [] { return i4(7); }, "format=7"},  // refused at the start, not here
+        {9, [] { return i2(1); }, "channels=1"},
+        {10, [] { return i4(22050); }, "rate=22050"},
+        // Bytes per sample become bits.
+        {11, [] { return i2(1); }, "bits=8"},
+        {11, [] { return i2(2); }, "bits=16"},
+        // A bit-rate index becomes the rate; an index off the list, none.
+        {12, [] { return i2(0); }, "mp3=8"},
+        {12, [] { return i2(15); }, "mp3=224"},
+        {12, [] { return i2(17); }, "mp3=320"},
+        {12, [] { return i2(18); }, "mp3=0"},
         // A VT_I4 where VT_I2 is expected converts, as automation does.
-        {9, [] { return i4(1); }, "setChannels 1"},
+        {9, [] { return i4(1); }, "channels=1"},
         // And a VT_I2 where VT_I4 is expected.
-        {10, [] { return i2(8000); }, "setSampleRate 8000"},
+        {10, [] { return i2(8000); }, "rate=8000"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
         log.clear();
         Outcome o = put(control, c.id, c.value());
-        EXPECT_EQ(o.hr, S_OK) << c.call;
-        EXPECT_EQ(log, std::vector<std::string>{c.call});
+        EXPECT_EQ(o.hr, S_OK);
+        EXPECT_TRUE(log.empty()) << "a write goes to the backend only with the start";
+        ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+        EXPECT_NE((" " + describe(backend->started) + " ").find(std::string(" ") + c.setting + " "), std::string::npos)
+            << describe(backend->started);
     }
+}
+
+TEST_F(CaptureControlTest, SettingsAreHeldUntilWrittenAgain)
+{
+    put(control, 8, i4(2));
+    put(control, 12, i2(3));
+    put(control, 9, i2(1));
+    invoke(control, 15, DISPATCH_METHOD);
+    put(control, 8, i4(0));
+    invoke(control, 15, DISPATCH_METHOD);
+    EXPECT_EQ(describe(backend->started), "device=-1 pin=-1 file= format=0 channels=1 rate=44100 bits=16 profile=-1 mp3=32");
 }
 
 TEST_F(CaptureControlTest, MethodsStopAndStart)
@@ -247,7 +281,7 @@ TEST_F(CaptureControlTest, ListsCountAndNameTheirEntries)
 
         EXPECT_EQ(list->Release(), 0u) << "the caller held the only reference";
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"devices", "pins", "wmaProfiles"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"devices", "pins -1", "wmaProfiles"}));
 }
 
 TEST_F(CaptureControlTest, ListIsASnapshotThatOutlivesTheControl)
@@ -299,9 +333,9 @@ TEST_F(CaptureControlTest, ItemOutOfRangeNamesTheIndexAndTheLength)
 
 TEST_F(CaptureControlTest, EngineErrorsBecomeDispatchExceptionsWithTheEngineSentence)
 {
-    const char* why = "The WMA profile 9 does not exist: there are 3 profiles.";
-    backend->failures["setWmaProfile"] = why;
-    Outcome o = put(control, 7, i2(9));
+    const char* why = "The WMA profile index 9 is out of range: there are 3 profiles.";
+    backend->failures["start"] = why;
+    Outcome o = invoke(control, 15, DISPATCH_METHOD);
     EXPECT_EQ(o.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(o.description, why);
     EXPECT_EQ(o.source, kCaptureControlSource);
@@ -324,13 +358,6 @@ TEST_F(CaptureControlTest, StartCaptureRaisesRatherThanReturningFalse)
     EXPECT_EQ(failed.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(failed.description, "Cannot open /nowhere/test1.wav: no such folder.");
     EXPECT_EQ(failed.result.vt, VT_EMPTY);
-
-    backend->failures.clear();
-    backend->startResult = false;
-    Outcome refused = invoke(control, 15, DISPATCH_METHOD);
-    EXPECT_EQ(refused.hr, DISP_E_EXCEPTION);
-    EXPECT_FALSE(refused.description.empty());
-    EXPECT_EQ(refused.result.vt, VT_EMPTY);
 }
 
 TEST_F(CaptureControlTest, FileNameMapsDrivePathsToTheHomeFolder)
@@ -340,16 +367,38 @@ TEST_F(CaptureControlTest, FileNameMapsDrivePathsToTheHomeFolder)
     std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.path().toUtf8().constData(), 1);
 
+    auto startedFile = [&] {
+        invoke(control, 15, DISPATCH_METHOD);
+        return backend->started.fileName;
+    };
     EXPECT_EQ(put(control, 5, text("c:\\test1.wav")).hr, S_OK);
+    EXPECT_EQ(startedFile(), home.path().toStdString() + "/test1.wav");
     EXPECT_EQ(put(control, 5, text("C:\\rec\\take 2.mp3")).hr, S_OK);
-    EXPECT_EQ(log, (std::vector<std::string>{"setFileName " + home.path().toStdString() + "/test1.wav",
-                                             "setFileName " + home.path().toStdString() + "/rec/take 2.mp3"}));
+    EXPECT_EQ(startedFile(), home.path().toStdString() + "/rec/take 2.mp3");
 
-    log.clear();
-    Outcome other = put(control, 5, text("d:\\test1.wav"));
-    EXPECT_EQ(other.hr, DISP_E_EXCEPTION);
-    EXPECT_NE(other.description.find("d:\\test1.wav"), std::string::npos) << other.description;
-    EXPECT_TRUE(log.empty());
+    // Refused names leave the last good one in force.
+    struct Refused {
+        VARIANT (*value)();
+        const char* expect;
+    };
+    const Refused refused[] = {
+        {[] { return text("d:\\test1.wav"); }, "d:\\test1.wav"},
+        // A NUL inside the string would shorten the name at the file system.
+        {[] {
+             VARIANT x;
+             VariantInit(&x);
+             x.vt = VT_BSTR;
+             x.bstrVal = platform::bstrFromUtf8("c:\\a.wav\0.mp3", 12);
+             return x;
+         },
+         "NUL character"},
+    };
+    for (const Refused& r : refused) {
+        Outcome o = put(control, 5, r.value());
+        EXPECT_EQ(o.hr, DISP_E_EXCEPTION);
+        EXPECT_NE(o.description.find(r.expect), std::string::npos) << o.description;
+        EXPECT_EQ(startedFile(), home.path().toStdString() + "/rec/take 2.mp3");
+    }
 
     setenv("HOME", oldHome.c_str(), 1);
 }
@@ -379,7 +428,7 @@ TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
     platform::setControlContainerEnabled(true);
     RegisterCaptureControl();
     HWND parent = makeParent();
-    HWND host = platform::createControlWindow("{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939}", WS_CHILD | WS_TABSTOP, 0,
+    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD | WS_TABSTOP, 0,
                                               10, 10, 54, 24, parent, 1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
@@ -389,7 +438,7 @@ TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
     EXPECT_EQ(invoke(control, 13, DISPATCH_METHOD).hr, DISP_E_MEMBERNOTFOUND);
     DestroyWindow(parent);
     EXPECT_EQ(platform::controlDispatchOf(host), nullptr);
-    UnregisterControlFactory(kCaptureControlClsid);
+    UnregisterControlFactory(CLSID_AudioCapture);
     platform::setControlContainerEnabled(false);
 }
 
@@ -463,7 +512,7 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     platform::setControlContainerEnabled(true);
     RegisterCaptureControl();
     HWND parent = makeParent();
-    HWND host = platform::createControlWindow("{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939}", WS_CHILD, 0, 0, 0, 54, 24,
+    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24,
                                               parent, 1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
@@ -483,7 +532,7 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     ASSERT_EQ(start.hr, S_OK) << start.description;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     DestroyWindow(parent);  // no stop call
-    UnregisterControlFactory(kCaptureControlClsid);
+    UnregisterControlFactory(CLSID_AudioCapture);
     platform::setControlContainerEnabled(false);
 
     std::ifstream in(home.path().toStdString() + "/closing.wav", std::ios::binary);
@@ -504,6 +553,86 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     EXPECT_GT(u32(at + 4), 22050u * 2 / 10) << "at least a tenth of a second was recorded";
 
     setenv("HOME", oldHome.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Messages a plain parent window received from the control it hosts.
+std::vector<std::pair<WPARAM, LPARAM>> g_events;
+
+LRESULT CALLBACK eventParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == platform::kControlEventMessage)
+        g_events.emplace_back(wParam, lParam);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void pumpFor(int ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A recording that ends by itself is told to the container: the host's parent
+// gets the event with the control's id, on the window thread, even though the
+// engine reports it from a thread of its own. An end that a later start or
+// stop has overtaken is not told.
+TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
+{
+    std::vector<std::string> log;
+    bool destroyed = false;
+    FakeBackend* backend = nullptr;
+    platform::setControlContainerEnabled(true);
+    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
+        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
+        backend = b.get();
+        return createCaptureControl(std::move(b), host);
+    });
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = eventParentProc;
+    wc.lpszClassName = "CaptureControlEventParent";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1015);
+    ASSERT_NE(host, nullptr);
+    IDispatch* control = platform::controlDispatchOf(host);
+    g_events.clear();
+
+    ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+    ASSERT_TRUE(backend->onEnded) << "the control listens for the end of its recording";
+    std::thread([&] { backend->onEnded("The disk is full."); }).join();
+    EXPECT_TRUE(g_events.empty()) << "the event waits for the window thread";
+    pumpFor(100);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].first, WPARAM(1015));
+    EXPECT_EQ(g_events[0].second, LPARAM(DISPID_EVENT_RECORDING_ENDED));
+
+    // Overtaken by a stop, or by the next start: not told.
+    g_events.clear();
+    auto ended = backend->onEnded;
+    ASSERT_EQ(invoke(control, 14, DISPATCH_METHOD).hr, S_OK);
+    ended("late");
+    ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+    ended("late");
+    pumpFor(100);
+    EXPECT_TRUE(g_events.empty());
+
+    // Nor once the host window is gone.
+    ended = backend->onEnded;
+    ended("after the window");
+    DestroyWindow(host);
+    pumpFor(100);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(destroyed);
+
+    DestroyWindow(parent);
+    UnregisterControlFactory(CLSID_AudioCapture);
+    platform::setControlContainerEnabled(false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "afxwin.h"
 #include "afxdisp.h"
 #include "bridge.h"
+#include "capture/capture_ids.h"
 #include "fake_capture.h"
 #include "res/resource.h"
 #include "ui/main/recorder_dlg.h"
@@ -699,7 +701,9 @@ TEST(SkinTextColor, CaptionsByTheirBeginning)
 }
 
 // A failing control call is reported by the framework in a message box; the
-// handler stops there and the window carries on.
+// handler stops there and the window carries on. A Start that the control
+// refuses leaves the window as it was: no path shown, the time not counting,
+// Start still enabled.
 TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
 {
     fake.failures[15] = "The capture device is gone.";
@@ -713,15 +717,95 @@ TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
         Click(dlg, IDC_START);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("The capture device is gone."), std::string::npos) << boxes[0];
-        // Everything before the failing call was done; the buttons were not swapped.
-        EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.wav");
+        EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
-        Tick(dlg, 100);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "1Sec");
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the elapsed time runs after a failed Start";
         fake.calls.clear();
         Click(dlg, IDC_STOP);
         EXPECT_EQ(fake.calls, (Calls{"call 14"}));
     });
+    platform::user::setMessageBoxHook(nullptr);
+}
+
+// The control's event that the recording ended by itself is handled at once
+// as Stop: the time stops, the buttons swap back, the stop call goes to the
+// control, and the cause that the stop call raises is shown in the
+// framework's message box.
+TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
+{
+    std::vector<std::string> boxes;
+    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        boxes.push_back(text ? text : "");
+        return IDOK;
+    });
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        Click(dlg, IDC_MP3);
+        Click(dlg, IDC_START);
+        ASSERT_FALSE(Enabled(dlg, IDC_START));
+        Tick(dlg, 250);
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "2Sec");
+        fake.calls.clear();
+        fake.failures[14] = "The disk is full; the recording was ended.";
+        HWND host = dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd;
+        platform::postControlEvent(host, DISPID_EVENT_RECORDING_ENDED);
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("The disk is full"), std::string::npos) << boxes[0];
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
+        EXPECT_TRUE(Enabled(dlg, IDC_START));
+        EXPECT_FALSE(Enabled(dlg, IDC_STOP));
+        EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.mp3") << "the path of the recording stays shown";
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the time went on counting";
+    });
+    platform::user::setMessageBoxHook(nullptr);
+}
+
+// Without a sound server the device list cannot be read: the window says so
+// once, opens centred with the fixed lists and the profiles filled and the
+// device and pin boxes empty, and a Start then asks for the default device.
+TEST_F(RecorderWindow, OpensWithoutASoundServerAndStartsWithTheDefaultDevice)
+{
+    fake.failures[1] = "No sound server is running (cannot connect to it: Connection refused).";
+    std::vector<std::string> boxes;
+    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        boxes.push_back(text ? text : "");
+        return IDOK;
+    });
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("No sound server is running"), std::string::npos) << boxes[0];
+        EXPECT_EQ(dlg.m_cbDevice.GetCount(), 0);
+        EXPECT_EQ(dlg.m_cbPin.GetCount(), 0);
+        EXPECT_EQ(ComboItems(dlg.m_cbChannel), (std::vector<std::string>{"Mono", "Stereo"}));
+        EXPECT_EQ(dlg.m_cbBits.GetCount(), 2);
+        EXPECT_EQ(dlg.m_cbSampleRate.GetCount(), 4);
+        EXPECT_EQ(dlg.m_cbBitrate.GetCount(), 18);
+        EXPECT_EQ(ComboItems(dlg.m_cbProfile), fake.profiles);
+
+        CRect window;
+        dlg.GetWindowRect(&window);
+        EXPECT_NE(window.left, 0) << "the window was not centred";
+        EXPECT_NEAR((window.left + window.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+        EXPECT_NEAR((window.top + window.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+
+        fake.failures.clear();
+        fake.calls.clear();
+        Click(dlg, IDC_START);
+        EXPECT_EQ(fake.calls, (Calls{"put 2 I2 -1", "put 4 I2 -1", "put 9 I2 2", "put 11 I2 2", "put 10 I4 44100",
+                                     "put 8 I4 0", "put 5 BSTR c:\\test1.wav", "call 15"}));
+        EXPECT_FALSE(Enabled(dlg, IDC_START));
+    });
+    EXPECT_EQ(boxes.size(), 1u);
     platform::user::setMessageBoxHook(nullptr);
 }
 

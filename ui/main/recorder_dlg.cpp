@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "capture/capture_ids.h"
+
 #include "ui/help/about_box.h"
 #include "ui/skin/text_colors.h"
 
@@ -106,6 +108,10 @@ BEGIN_MESSAGE_MAP(CRecorderDlg, CDialog)
     ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
+BEGIN_EVENTSINK_MAP(CRecorderDlg, CDialog)
+    ON_EVENT(CRecorderDlg, IDC_CAPTURE, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
+END_EVENTSINK_MAP()
+
 BOOL CRecorderDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -158,17 +164,27 @@ BOOL CRecorderDlg::OnInitDialog()
 // Fills the seven lists once. The device, pin and profile boxes hold the
 // control's names in the control's order, so a selection is the control's
 // index; nothing is written to the control meanwhile.
+//
+// When the device lists cannot be read (no sound server), the failure is
+// shown once and the device and pin boxes stay empty, but the window opens
+// as usual with the other lists filled: a Start once the server is up then
+// records from its default device.
 void CRecorderDlg::FillSettingsPanel()
 {
-    ReadCaptureList(m_capture, &CAudioCapture::GetDeviceList,
-                    [this](const CString& strName) { m_cbDevice.AddString(strName); });
-    if (m_cbDevice.GetCount() > 0)
-        m_cbDevice.SetCurSel(0);
+    try {
+        ReadCaptureList(m_capture, &CAudioCapture::GetDeviceList,
+                        [this](const CString& strName) { m_cbDevice.AddString(strName); });
+        if (m_cbDevice.GetCount() > 0)
+            m_cbDevice.SetCurSel(0);
 
-    ReadCaptureList(m_capture, &CAudioCapture::GetPinList,
-                    [this](const CString& strName) { m_cbPin.AddString(strName); });
-    if (m_cbPin.GetCount() > 0)
-        m_cbPin.SetCurSel(0);
+        ReadCaptureList(m_capture, &CAudioCapture::GetPinList,
+                        [this](const CString& strName) { m_cbPin.AddString(strName); });
+        if (m_cbPin.GetCount() > 0)
+            m_cbPin.SetCurSel(0);
+    } catch (CException* e) {
+        e->ReportError();
+        e->Delete();
+    }
 
     for (const char* item : s_channelItems)
         m_cbChannel.AddString(item);
@@ -260,6 +276,9 @@ BOOL CRecorderDlg::DestroyWindow()
     return CDialog::DestroyWindow();
 }
 
+// The recording begins before the window shows it: a Start that the control
+// refuses leaves the timer stopped and the buttons, the output path and the
+// count as they were before.
 void CRecorderDlg::OnStartRecording()
 {
     UpdateData(TRUE);
@@ -276,20 +295,17 @@ void CRecorderDlg::OnStartRecording()
         m_cbSampleRate.GetLBText(m_cbSampleRate.GetCurSel(), strRate);
         m_capture.SetSampleRate(atoi(strRate));
         strPath = s_outputPaths[OUTPUT_WAV];
-        SetDlgItemText(IDC_OUTFILE, strPath);
         m_capture.SetOutputFormat(OUTPUT_WAV);
         break;
     }
     case OUTPUT_WMA:
         m_capture.SetWmaProfile((short)m_cbProfile.GetCurSel());
         strPath = s_outputPaths[OUTPUT_WMA];
-        SetDlgItemText(IDC_OUTFILE, strPath);
         m_capture.SetOutputFormat(OUTPUT_WMA);
         break;
     case OUTPUT_MP3:
         m_capture.SetMp3Bitrate((short)m_cbBitrate.GetCurSel());
         strPath = s_outputPaths[OUTPUT_MP3];
-        SetDlgItemText(IDC_OUTFILE, strPath);
         m_capture.SetOutputFormat(OUTPUT_MP3);
         break;
     default:
@@ -297,13 +313,16 @@ void CRecorderDlg::OnStartRecording()
     }
     m_capture.SetFileName(strPath);
 
+    m_capture.StartCapture();
+
+    // A type outside the three keeps the path shown.
+    if (!strPath.IsEmpty())
+        SetDlgItemText(IDC_OUTFILE, strPath);
     m_nTicks = 0;
     if (m_bTimerIdle) {
         m_nTimerId = (UINT)SetTimer(ELAPSED_TIMER_ID, ELAPSED_TIMER_PERIOD, NULL);
         m_bTimerIdle = false;
     }
-    m_capture.StartCapture();
-
     m_btnStart.EnableWindow(FALSE);
     m_btnStop.EnableWindow(TRUE);
 }
@@ -314,6 +333,15 @@ void CRecorderDlg::OnStopRecording()
     m_btnStart.EnableWindow(TRUE);
     m_btnStop.EnableWindow(FALSE);
     m_capture.StopCapture();
+}
+
+// The control ended the recording by itself (the device or the sound server
+// went away, the disk is full): the window goes back to idle at once, as with
+// Stop, and the stop call raises the cause, which the framework shows in its
+// message box.
+void CRecorderDlg::OnRecordingEnded()
+{
+    OnStopRecording();
 }
 
 // A new output type ends whatever is recording; the new type is read from

@@ -85,5 +85,7 @@ protected:
     afx_msg void OnCloseButton();
     afx_msg void OnMinimizeButton();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRecordingEnded();
     DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 };

@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     }
     try {
         quorvel::engine::CaptureEngine engine;
-        engine.setFileName(argv[1]);
-        engine.setOutputFormat(std::atoi(argv[2]));
+        quorvel::engine::RecordingSettings settings;
+        settings.fileName = argv[1];
+        settings.format = quorvel::engine::OutputFormat(std::atoi(argv[2]));
         double seconds = -1;
         for (int i = 3; i < argc; ++i) {
             const char* eq = std::strchr(argv[i], '=');
@@ -31,24 +32,26 @@ int main(int argc, char** argv) {
             std::string name(argv[i], static_cast<size_t>(eq - argv[i]));
             const char* value = eq + 1;
             int v = std::atoi(value);
-            if (name == "device")
-                engine.setDeviceIndex(v);
-            else if (name == "pin")
-                engine.setPinIndex(v);
-            else if (name == "channels")
-                engine.setChannels(v);
-            else if (name == "rate")
-                engine.setSampleRate(v);
-            else if (name == "bytes")
-                engine.setBitsPerSample(v);
-            else if (name == "profile")
-                engine.setWmaProfile(v);
-            else if (name == "mp3")
-                engine.setMp3BitrateIndex(v);
-            else if (name == "seconds")
+            if (name == "device") {
+                engine.devices();  // the list the index refers to
+                settings.deviceIndex = v;
+            } else if (name == "pin") {
+                settings.pinIndex = v;
+            } else if (name == "channels") {
+                settings.channels = v;
+            } else if (name == "rate") {
+                settings.sampleRate = v;
+            } else if (name == "bytes") {
+                settings.bitsPerSample = 8 * v;
+            } else if (name == "profile") {
+                settings.wmaProfile = v;
+            } else if (name == "mp3") {
+                settings.mp3Kbps = quorvel::engine::mp3KbpsAt(v);
+            } else if (name == "seconds") {
                 seconds = std::atof(value);
+            }
         }
-        engine.start();
+        engine.start(settings);
         std::printf("started\n");
         std::fflush(stdout);
         if (seconds < 0) {
