@@ -9,6 +9,7 @@
 // Recordings go to a private folder that is both the current folder and the
 // home folder (drive C:); a file name that would lead out of it is replaced
 // before the call, and the folder is emptied after each input.
+#include "capture/capture_ids.h"
 #include "capture_control.h"
 #include "oleauto.h"
 #include "winshell.h"
@@ -218,7 +219,7 @@ void invokeOnce(Bytes& in, IDispatch* control, IDispatch** list)
     }
     for (UINT i = 0; i < count; ++i)
         makeArgument(in, &args[i], args, *list);
-    if (target == control && id == quorvel::control::kDispFileName)
+    if (target == control && id == DISPID_FILE_NAME)
         for (UINT i = 0; i < count; ++i)
             keepFileNameInSandbox(&args[i]);
 
