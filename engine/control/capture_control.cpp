@@ -273,8 +273,11 @@ IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const s
 
 void RegisterCaptureControl()
 {
-    // The host window stays blank: the control has nothing to show.
-    RegisterControlFactory(kCaptureControlClsid, [](HWND) { return createCaptureControl(makeEngineBackend()); });
+    // The control has nothing to show: it is invisible at run time, so its
+    // container keeps its host window hidden and out of the Tab order.
+    RegisterControlFactory(
+        kCaptureControlClsid, [](HWND) { return createCaptureControl(makeEngineBackend()); },
+        OLEMISC_INVISIBLEATRUNTIME);
 }
 
 }  // namespace quorvel::control

@@ -3,12 +3,14 @@
 // TRUE the message loop runs until the main window closes. Test programs have
 // their own entry, so this one lives alone in its object file.
 #include "afxwin.h"
+#include "bridge.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    platform::installAccessibility();
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return 1;

@@ -58,6 +58,19 @@ QPixmap pixmapOf(HICON icon, int size);
 // The Qt cursor of a cursor handle.
 QCursor qcursorOf(HCURSOR cursor);
 
+// ---- provided by the accessibility layer ----
+
+// Lets the windows' widgets answer assistive technologies with the roles,
+// names and states of their window classes. Safe to call more than once.
+void installAccessibility();
+// A window's widget is complete: an interface that Qt made for it while it
+// was being built gives way to the window's own.
+void accessibleWindowCreated(QWidget* widget);
+// The name of a window changed (its text did). Call only on a real change.
+void accessibleTextChanged(QWidget* widget);
+// A check box or radio button was checked or cleared.
+void accessibleCheckChanged(QWidget* widget);
+
 // ---- provided by automation (the control container) ----
 
 // Creates the control registered under the class name of a dialog item

@@ -9,8 +9,8 @@
 // background mode, the window and viewport origins and the mapping mode.
 //
 // Also declared here, though they are window-manager calls in the system's
-// own split, because they only draw: FillRect, FrameRect, DrawText,
-// DrawState, DrawIcon, DrawIconEx, MulDiv.
+// own split, because they only draw: FillRect, FrameRect, DrawFocusRect,
+// DrawText, DrawState, DrawIcon, DrawIconEx, MulDiv.
 #pragma once
 
 #include "wintypes.h"
@@ -316,6 +316,9 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+// The keyboard-focus rectangle: a dotted one-pixel frame, every other pixel
+// of the edge inverted (XOR), so drawing it twice removes it.
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
