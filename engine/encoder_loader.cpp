@@ -2,8 +2,11 @@
 // for WMA and MP3 it loads the codec module (those encoders and the FFmpeg
 // libraries behind them) the first time one is needed, so that a program
 // which sits idle or records WAV never maps them.
-// The module lies beside the program, or one folder up (where the test and
-// benchmark programs find it in the build tree).
+// Where the module lies is reckoned from the program's own location, so that
+// the build tree and an installation under any prefix both work: beside the
+// program (the build tree), in the private library folder of an installation
+// (the build gives its path from the program's folder), or one folder up
+// (where the test and benchmark programs find it in the build tree).
 #include "capture_engine.h"
 #include "encoder.h"
 
@@ -24,6 +27,11 @@ using OpenEncoderFn = bool (*)(const EncodeParams*, const std::string*, Encoder*
 constexpr char kModuleFile[] = "libquorvel-codecs.so";
 constexpr char kEntry[] = "quorvel_codecs_open_encoder";
 
+// The installed module's folder relative to the installed program's folder.
+#ifndef QUORVEL_CODEC_MODULE_FROM_PROGRAM
+#define QUORVEL_CODEC_MODULE_FROM_PROGRAM "../lib/quorvel-recorder"
+#endif
+
 std::string programDirectory() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -33,16 +41,23 @@ std::string programDirectory() {
     return path.substr(0, path.rfind('/'));
 }
 
+// The places the module is looked for, in order, for a program in `dir`.
+std::vector<std::string> codecModulePaths(const std::string& dir) {
+    std::vector<std::string> paths{
+        dir + "/" + kModuleFile,
+        dir + "/" + QUORVEL_CODEC_MODULE_FROM_PROGRAM + "/" + kModuleFile,
+    };
+    if (size_t slash = dir.rfind('/'); slash != std::string::npos && slash > 0)
+        paths.push_back(dir.substr(0, slash) + "/" + kModuleFile);
+    return paths;
+}
+
 OpenEncoderFn openEncoderEntry() {
     static std::once_flag once;
     static OpenEncoderFn entry = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        std::string dir = programDirectory();
-        std::vector<std::string> candidates{dir + "/" + kModuleFile};
-        if (size_t slash = dir.rfind('/'); slash != std::string::npos && slash > 0)
-            candidates.push_back(dir.substr(0, slash) + "/" + kModuleFile);
-        for (const std::string& path : candidates) {
+        for (const std::string& path : codecModulePaths(programDirectory())) {
             void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!module) {
                 if (failure.empty())

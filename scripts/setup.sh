@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing (as root, or through sudo),
 # then configures and builds the project into build/.
+# Usage: setup.sh [--with-tests]
+#   packages.txt: what building and running need; with --with-tests also
+#   packages-test.txt, what the tests need.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-mapfile -t wanted < <(grep -v -e '^#' -e '^\s*$' scripts/packages.txt)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# A desktop's sound server, running or installed; installing PulseAudio
+# beside it would replace it.
+other_sound_server() {
+  installed pipewire-pulse && return 0
+  local comm name
+  for comm in /proc/[0-9]*/comm; do
+    read -r name <"$comm" 2>/dev/null || continue
+    case $name in pipewire | pipewire-pulse | pulseaudio) return 0 ;; esac
+  done
+  return 1
+}
+
+lists=(scripts/packages.txt)
+[ "${1:-}" = --with-tests ] && lists+=(scripts/packages-test.txt)
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -e '^#' -e '^\s*$')
 missing=()
 for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+  installed "$p" && continue
+  if [ "$p" = pulseaudio ] && other_sound_server; then
+    echo "setup: not installing pulseaudio, which would displace the sound server this machine has;" \
+      "the tests that record need a machine without one"
+    continue
   fi
+  missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"

@@ -10,7 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export QUORVEL_CMAKE_ARGS="${QUORVEL_CMAKE_ARGS:--DQUORVEL_WERROR=ON}"
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" --with-tests
 build=${QUORVEL_BUILD_DIR:-$here/build}
 
 work=$(mktemp -d /tmp/quorvel-test.XXXXXX)

@@ -1,14 +1,17 @@
 // Draws the recorder's pictures and writes them into the resource folder:
 // res/bitmaps/<id>.bmp (24 bits per pixel, uncompressed) and
-// res/icons/128.ico (48x48 at 24 bpp and 16x16 at 32 bpp).
+// res/icons/128.ico (48x48 at 24 bpp and 16x16 at 32 bpp); given a second
+// folder, it also writes the program's icon there as <size>.png at the sizes
+// a desktop's icon theme asks for (the installed launcher's icons).
 //
 // The written files are the resources and are kept in the repository; this
 // program is run by hand after a change to a picture:
 //
 //   cmake --build build --target draw_pictures
-//   build/tools/draw_pictures res
+//   build/tools/draw_pictures res packaging/icons
 //
-// (the argument is the resource folder, created if missing). The output
+// (the arguments are the resource folder, created if missing, and the
+// optional folder of the icon theme's PNGs). The output
 // depends only on this file and the fonts installed (Liberation Sans for the
 // title), so running it again writes the same pictures.
 #include <QByteArray>
@@ -231,7 +234,7 @@ QImage drawIcon(int size)
 
     // The microphone: a capsule, a cradle under it and a stand.
     const qreal cx = s / 2;
-    if (size >= 32) {
+    if (size >= 24) {
         const qreal capW = s * 0.22, capH = s * 0.38;
         const QRectF capsule(cx - capW / 2, s * 0.18, capW, capH);
         p.setBrush(Qt::white);
@@ -401,8 +404,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_pictures <resource folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: draw_pictures <resource folder> [<icon theme folder>]\n");
         return 2;
     }
     const QDir res(QString::fromLocal8Bit(argv[1]));
@@ -432,5 +435,20 @@ int main(int argc, char** argv)
     ok &= writeBmp24(bmp(158), drawTitleButton(false, true));
     ok &= writeBmp24(bmp(156), drawTitleButton(true, false));
     ok &= writeBmp24(bmp(157), drawTitleButton(true, true));
+
+    if (argc == 3) {
+        const QDir theme(QString::fromLocal8Bit(argv[2]));
+        if (!theme.mkpath(".")) {
+            std::fprintf(stderr, "draw_pictures: cannot create %s\n", argv[2]);
+            return 1;
+        }
+        for (int size : {16, 24, 32, 48, 64, 128}) {
+            const QString file = theme.filePath(QString("%1.png").arg(size));
+            if (!drawIcon(size).save(file, "PNG")) {
+                std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(file));
+                ok = false;
+            }
+        }
+    }
     return ok ? 0 : 1;
 }
