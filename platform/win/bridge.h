@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -70,6 +72,11 @@ void accessibleWindowCreated(QWidget* widget);
 void accessibleTextChanged(QWidget* widget);
 // A check box or radio button was checked or cleared.
 void accessibleCheckChanged(QWidget* widget);
+// Tests watch what the accessibility layer announces (the widget and the
+// QAccessible::Event), whether or not an assistive technology listens; an
+// empty function stops watching.
+typedef std::function<void(QObject* object, int event)> AccessibleEventObserver;
+void setAccessibleEventObserver(AccessibleEventObserver observer);
 
 // ---- provided by automation (the control container) ----
 

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <climits>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -457,9 +458,24 @@ QAccessibleInterface* windowAccessibleFactory(const QString&, QObject* object)
     return new WindowAccessible(widget);
 }
 
+platform::AccessibleEventObserver& observer()
+{
+    static platform::AccessibleEventObserver o;
+    return o;
+}
+
+void announce(QAccessibleEvent* e)
+{
+    if (observer())
+        observer()(e->object(), int(e->type()));
+    QAccessible::updateAccessibility(e);
+}
+
 }  // namespace
 
 namespace platform {
+
+void setAccessibleEventObserver(AccessibleEventObserver o) { observer() = std::move(o); }
 
 void installAccessibility()
 {
@@ -486,7 +502,7 @@ void accessibleTextChanged(QWidget* widget)
     if (!widget)
         return;
     QAccessibleEvent name(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
+    announce(&name);
 }
 
 void accessibleCheckChanged(QWidget* widget)
@@ -496,7 +512,7 @@ void accessibleCheckChanged(QWidget* widget)
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent ev(widget, changed);
-    QAccessible::updateAccessibility(&ev);
+    announce(&ev);
 }
 
 }  // namespace platform
