@@ -311,9 +311,11 @@ IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const s
 
 void RegisterCaptureControl()
 {
-    // The host window stays blank: the control has nothing to show.
-    RegisterControlFactory(CLSID_AudioCapture,
-                           [](HWND host) { return createCaptureControl(makeEngineBackend(), host); });
+    // The control has nothing to show: it is invisible at run time, so its
+    // container keeps its host window hidden and out of the Tab order.
+    RegisterControlFactory(
+        CLSID_AudioCapture, [](HWND host) { return createCaptureControl(makeEngineBackend(), host); },
+        OLEMISC_INVISIBLEATRUNTIME);
 }
 
 }  // namespace quorvel::control

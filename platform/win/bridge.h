@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -57,6 +59,24 @@ QImage* imageOf(HBITMAP bitmap);
 QPixmap pixmapOf(HICON icon, int size);
 // The Qt cursor of a cursor handle.
 QCursor qcursorOf(HCURSOR cursor);
+
+// ---- provided by the accessibility layer ----
+
+// Lets the windows' widgets answer assistive technologies with the roles,
+// names and states of their window classes. Safe to call more than once.
+void installAccessibility();
+// A window's widget is complete: an interface that Qt made for it while it
+// was being built gives way to the window's own.
+void accessibleWindowCreated(QWidget* widget);
+// The name of a window changed (its text did). Call only on a real change.
+void accessibleTextChanged(QWidget* widget);
+// A check box or radio button was checked or cleared.
+void accessibleCheckChanged(QWidget* widget);
+// Tests watch what the accessibility layer announces (the widget and the
+// QAccessible::Event), whether or not an assistive technology listens; an
+// empty function stops watching.
+typedef std::function<void(QObject* object, int event)> AccessibleEventObserver;
+void setAccessibleEventObserver(AccessibleEventObserver observer);
 
 // ---- provided by automation (the control container) ----
 

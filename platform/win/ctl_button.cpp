@@ -71,7 +71,7 @@ void paintOwnerDrawn(Window* w, QPainter& p, UINT)
     dis.itemAction = ODA_DRAWENTIRE;
     if (button->isDown())
         dis.itemState |= ODS_SELECTED;
-    if (widget->hasFocus() || GetFocus() == hwnd)
+    if (hasKeyboardFocus(w))
         dis.itemState |= ODS_FOCUS;
     if (w->style & WS_DISABLED)
         dis.itemState |= ODS_DISABLED;
@@ -145,12 +145,11 @@ void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
                  : (w->style & BS_RIGHT)            ? Qt::AlignRight
                                                     : Qt::AlignLeft);
     drawLabel(p, w, textArea, flags, c);
-    if (widget->hasFocus() && !qtext(w).isEmpty()) {
-        QStyleOptionFocusRect fr;
-        fr.initFrom(widget);
+    if (hasKeyboardFocus(w) && !qtext(w).isEmpty()) {
+        // The dotted rectangle goes round the text, a pixel away from it.
         p.setFont(widget->font());
-        fr.rect = p.boundingRect(textArea, flags, qtext(w)).adjusted(-1, 0, 1, 0);
-        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, widget);
+        QRect text = p.boundingRect(textArea, flags, qtext(w)).adjusted(-1, 0, 1, 1);
+        drawFocusRect(p, widget, text.intersected(r));
     }
 }
 
@@ -181,7 +180,13 @@ void paintPushButton(Window* w, QPainter& p, UINT type)
     // button, so a flat push button keeps the style's normal face.
     if (w->style & WS_DISABLED)
         opt.state &= ~QStyle::State_Enabled;
+    // The focus shows as the system shows it, a dotted rectangle inside the
+    // edge, not as the style's own cue (which Qt shows only after keyboard
+    // navigation of its own).
+    opt.state &= ~QStyle::State_HasFocus;
     widget->style()->drawControl(QStyle::CE_PushButton, &opt, &p, widget);
+    if (hasKeyboardFocus(w))
+        drawFocusRect(p, widget, r.adjusted(3, 3, -3, -3));
 }
 
 // The paint routine of each button type.
@@ -216,8 +221,10 @@ void setCheck(Window* w, int check)
     if (!b || b->check == check)
         return;
     b->check = check;
-    if (w->widget)
+    if (w->widget) {
         w->widget->update();
+        platform::accessibleCheckChanged(w->widget);
+    }
 }
 
 }  // namespace

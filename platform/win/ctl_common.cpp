@@ -45,12 +45,9 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
     if (t.isEmpty())
         return;
     p.save();
-    // Control text is drawn crisp, without smoothing, as the classic system
-    // look does: every text pixel has the DC's text colour.
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    QFont f = w->widget->font();
-    f.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(f);
+    // Control text is smoothed as all other text is; the glyphs' solid
+    // pixels have the DC's text colour.
+    p.setFont(w->widget->font());
     QRect bound = p.boundingRect(r, flags, t);
     if (c.opaque)
         p.fillRect(bound.intersected(r), c.back);
@@ -60,6 +57,16 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
     p.setPen(color);
     p.drawText(r, flags, t);
     p.restore();
+}
+
+bool hasKeyboardFocus(const Window* w) { return w->widget && (w->widget->hasFocus() || GetFocus() == w->hwnd); }
+
+void drawFocusRect(QPainter& p, QWidget* widget, const QRect& r)
+{
+    HDC dc = platform::createPainterDC(&p, widget);
+    RECT rc{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    DrawFocusRect(dc, &rc);
+    platform::deleteDC(dc);
 }
 
 int mnemonicFlag(const Window* w, DWORD noPrefixBit)

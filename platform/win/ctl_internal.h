@@ -35,6 +35,14 @@ QString qtext(const Window* w);
 // colour, and with OPAQUE the background colour behind the text.
 void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Colors& c);
 
+// Whether the control has the keyboard focus as GetFocus tells it: the
+// window's focus child counts even while Qt does not see the window active.
+bool hasKeyboardFocus(const Window* w);
+
+// Draws the system's dotted focus rectangle (DrawFocusRect) over the
+// pixels of r with the painter of a paint.
+void drawFocusRect(QPainter& p, QWidget* widget, const QRect& r);
+
 // Qt::TextShowMnemonic unless the style has the class's no-prefix bit.
 int mnemonicFlag(const Window* w, DWORD noPrefixBit);
 

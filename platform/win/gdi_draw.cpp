@@ -269,6 +269,35 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr)
     return 1;
 }
 
+BOOL DrawFocusRect(HDC hdc, const RECT* rc)
+{
+    if (!dc(hdc) || !rc)
+        return FALSE;
+    if (rc->right <= rc->left || rc->bottom <= rc->top)
+        return TRUE;
+    QRect r(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
+    paint(hdc, [&](QPainter& p) {
+        // The edge pixels whose distance from the top-left corner (across
+        // plus down) is even are inverted: a checkerboard cut to the frame.
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        auto dot = [&](int x, int y) {
+            if (((x - r.left()) + (y - r.top())) % 2 == 0)
+                p.fillRect(QRect(x, y, 1, 1), Qt::white);
+        };
+        for (int x = r.left(); x <= r.right(); ++x) {
+            dot(x, r.top());
+            if (r.bottom() != r.top())
+                dot(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            dot(r.left(), y);
+            if (r.right() != r.left())
+                dot(r.right(), y);
+        }
+    });
+    return TRUE;
+}
+
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
     DC* d = dc(hdc);

@@ -42,6 +42,10 @@ QFont makeQFont(const LOGFONTA& lf)
 {
     QFont f(substituteFace(lf.lfFaceName));
     f.setKerning(false);
+    // Text is measured and laid out as the system's text functions do it:
+    // each glyph advances by its hinted width in whole pixels, so a string
+    // is as wide as the dialog's layout expects.
+    f.setHintingPreference(QFont::PreferFullHinting);
     f.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);

@@ -17,8 +17,14 @@
 
 namespace {
 
+struct ControlClass {
+    CLSID clsid;
+    ControlFactory factory;
+    DWORD miscStatus = 0;
+};
+
 struct Registry {
-    std::vector<std::pair<CLSID, ControlFactory>> factories;
+    std::vector<ControlClass> classes;
     std::unordered_map<HWND, IDispatch*> hosted;
     bool enabled = false;
     bool classRegistered = false;
@@ -30,11 +36,11 @@ Registry& registry()
     return r;
 }
 
-ControlFactory* findFactory(REFCLSID clsid)
+ControlClass* findClass(REFCLSID clsid)
 {
-    for (auto& [id, factory] : registry().factories)
-        if (IsEqualCLSID(id, clsid))
-            return &factory;
+    for (ControlClass& c : registry().classes)
+        if (IsEqualCLSID(c.clsid, clsid))
+            return &c;
     return nullptr;
 }
 
@@ -84,20 +90,21 @@ void complain(const char* clsidText, const char* why)
 
 }  // namespace
 
-void RegisterControlFactory(REFCLSID clsid, ControlFactory factory)
+void RegisterControlFactory(REFCLSID clsid, ControlFactory factory, DWORD miscStatus)
 {
-    if (ControlFactory* existing = findFactory(clsid)) {
-        *existing = std::move(factory);
+    if (ControlClass* existing = findClass(clsid)) {
+        existing->factory = std::move(factory);
+        existing->miscStatus = miscStatus;
         return;
     }
-    registry().factories.emplace_back(clsid, std::move(factory));
+    registry().classes.push_back({clsid, std::move(factory), miscStatus});
 }
 
 void UnregisterControlFactory(REFCLSID clsid)
 {
-    auto& f = registry().factories;
+    auto& f = registry().classes;
     for (auto it = f.begin(); it != f.end(); ++it) {
-        if (IsEqualCLSID(it->first, clsid)) {
+        if (IsEqualCLSID(it->clsid, clsid)) {
             f.erase(it);
             return;
         }
@@ -156,12 +163,17 @@ HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int 
         complain(clsidText, "the class name is not a CLSID.");
         return NULL;
     }
-    ControlFactory* found = findFactory(clsid);
-    if (!found || !*found) {
+    ControlClass* found = findClass(clsid);
+    if (!found || !found->factory) {
         complain(clsidText, "the class is not registered.");
         return NULL;
     }
-    ControlFactory factory = *found;  // the factory may re-register while it runs
+    ControlFactory factory = found->factory;  // the factory may re-register while it runs
+    // A control without a user interface at run time gets a host that is
+    // never shown, so it is neither a Tab stop nor something the user can
+    // reach; it still carries the control's id for the dialog.
+    if (found->miscStatus & OLEMISC_INVISIBLEATRUNTIME)
+        style &= ~DWORD(WS_VISIBLE | WS_TABSTOP);
     if (!registerHostClass()) {
         complain(clsidText, "the host window class cannot be registered.");
         return NULL;

@@ -279,8 +279,15 @@ struct IDispatch : IUnknown {
 // keeps until the host window is destroyed; NULL when it cannot.
 typedef std::function<IDispatch*(HWND hwndHost)> ControlFactory;
 
-// Registers (or replaces) the factory of a CLSID.
-void RegisterControlFactory(REFCLSID clsid, ControlFactory factory);
+// What a control class tells its containers before one is made (its
+// registered status bits).
+#define OLEMISC_INVISIBLEATRUNTIME 0x00000400  // no user interface when running
+
+// Registers (or replaces) the factory of a CLSID, with the class's status
+// bits. The host window of a control that is invisible at run time stays
+// hidden: it takes no focus, is no Tab stop and is not shown to assistive
+// technologies.
+void RegisterControlFactory(REFCLSID clsid, ControlFactory factory, DWORD miscStatus = 0);
 void UnregisterControlFactory(REFCLSID clsid);
 
 namespace platform {

@@ -18,10 +18,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_NCCREATE:
         return TRUE;
-    case WM_SETTEXT:
-        w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    case WM_SETTEXT: {
+        std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        // Assistive technologies hear of a new text only: a field that is
+        // set again and again to what it shows says nothing.
+        bool changed = text != w->text;
+        w->text = std::move(text);
         textChanged(w);
+        if (changed && lookup(hwnd))
+            platform::accessibleTextChanged(lookup(hwnd)->widget);
         return TRUE;
+    }
     case WM_GETTEXT: {
         if (wParam == 0 || !lParam)
             return 0;

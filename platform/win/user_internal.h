@@ -155,7 +155,7 @@ bool handBack(Window* w, UINT msg);
 // The recorded event of the message being handled, or nullptr.
 QEvent* currentEvent(Window* w, UINT msg);
 
-// Accessible name and window title follow the window text.
+// The window title follows the window text, and the window repaints.
 void textChanged(Window* w);
 
 // Timers and mouse tracking.

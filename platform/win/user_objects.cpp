@@ -151,9 +151,6 @@ void textChanged(Window* w)
     QString t = QString::fromUtf8(w->text.c_str());
     if (!w->parent)
         w->widget->setWindowTitle(t);
-    QString name = t;
-    name.remove(QLatin1Char('&'));
-    w->widget->setAccessibleName(name);
     w->widget->update();
 }
 
@@ -189,6 +186,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     WindowClass* cls = findClass(className);
     if (!cls)
         return nullptr;
+    // Assistive technologies read the windows through their classes.
+    platform::installAccessibility();
     bool child = (style & WS_CHILD) != 0;
     Window* parentW = parent ? lookup(parent) : nullptr;
     if ((parent && !parentW) || (child && !parentW))
@@ -267,6 +266,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!lookup(hwnd))
         return nullptr;
+    platform::accessibleWindowCreated(lookup(hwnd)->widget);
     if (style & WS_VISIBLE)
         ShowWindow(hwnd, SW_SHOW);
     return hwnd;

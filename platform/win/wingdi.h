@@ -10,7 +10,7 @@
 //
 // Also declared here, though they are window-manager calls in the system's
 // own split, because they only draw or count GDI's own records: FillRect,
-// FrameRect, DrawText, DrawState, DrawIcon, DrawIconEx, MulDiv,
+// FrameRect, DrawFocusRect, DrawText, DrawState, DrawIcon, DrawIconEx, MulDiv,
 // GetGuiResources.
 #pragma once
 
@@ -326,6 +326,9 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+// The keyboard-focus rectangle: a dotted one-pixel frame, every other pixel
+// of the edge inverted (XOR), so drawing it twice removes it.
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);

@@ -920,3 +920,9 @@ typedef struct tagSTYLESTRUCT {
     DWORD styleOld;
     DWORD styleNew;
 } STYLESTRUCT, *LPSTYLESTRUCT;
+
+// ---- functions: accessibility ----
+// Gives a window the name that assistive technologies read in place of its
+// text: for a control that shows a picture and no caption. An empty name
+// brings the text back. FALSE for an invalid handle.
+BOOL SetWindowAccessibleName(HWND hwnd, LPCSTR name);

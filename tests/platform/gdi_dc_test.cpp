@@ -362,3 +362,28 @@ TEST(GdiObjects, GuiResourcesCountLiveObjectsAndDCs)
     EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), before);
     EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), 0u) << "only the current process is known";
 }
+
+// The focus rectangle inverts every other pixel of its edge and leaves the
+// inside alone; drawn a second time it is gone.
+TEST(GdiDC, FocusRectangleIsADottedInvertedFrameThatASecondDrawRemoves)
+{
+    MemoryDC m(8, 6, RGB(200, 100, 50));
+    const COLORREF back = RGB(200, 100, 50), inverted = RGB(55, 155, 205);
+    RECT r{1, 1, 7, 5};  // edge pixels x 1..6, y 1..4
+    ASSERT_TRUE(DrawFocusRect(m.dc, &r));
+    const struct {
+        int x, y;
+        COLORREF want;
+    } pixels[] = {
+        {1, 1, inverted}, {2, 1, back},     {3, 1, inverted}, {6, 1, back},  // top edge
+        {1, 2, back},     {1, 3, inverted}, {6, 2, inverted},                // sides
+        {2, 4, inverted}, {3, 4, back},                                      // bottom edge
+        {3, 2, back},     {0, 0, back},     {7, 5, back},                    // inside and outside
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(m.at(p.x, p.y), p.want) << p.x << "," << p.y;
+    DrawFocusRect(m.dc, &r);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(m.at(x, y), back) << x << "," << y;
+}

@@ -351,3 +351,43 @@ TEST(GdiText, CDCTextHelpers)
     EXPECT_EQ(dc->DrawText(CString("Khz"), &r, DT_CENTER), direct.cy);
     EXPECT_FALSE(c.ink(RGB(255, 255, 255)).isEmpty());
 }
+
+// Text advances by whole hinted pixels per glyph, as the dialog layouts
+// expect: a string is exactly as wide as its letters one by one, and the
+// main window's "Recording time:" caption fits its 44 dialog units (77
+// pixels at the window's font).
+TEST(GdiText, GlyphsAdvanceByWholePixelsSoDialogCaptionsFit)
+{
+    for (const char* face : {"Times New Roman", "MS Sans Serif"}) {
+        SCOPED_TRACE(face);
+        HFONT font = makeFont(face, -MulDiv(9, 96, 72));
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        for (const char* text : {"Recording time:", "Output File:", "Appearance information", "Bit Per Sample"}) {
+            SCOPED_TRACE(text);
+            SIZE whole;
+            ASSERT_TRUE(GetTextExtentPoint32(dc, text, int(std::strlen(text)), &whole));
+            LONG sum = 0;
+            for (const char* p = text; *p; ++p) {
+                SIZE one;
+                GetTextExtentPoint32(dc, p, 1, &one);
+                sum += one.cx;
+            }
+            EXPECT_EQ(whole.cx, sum);
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(font);
+    }
+    HFONT font = makeFont("Times New Roman", -MulDiv(9, 96, 72));
+    SIZE bu = platform::baseUnitsOf(font);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE caption;
+    GetTextExtentPoint32(dc, "Recording time:", 15, &caption);
+    EXPECT_LE(caption.cx, MulDiv(44, bu.cx, 4));
+    EXPECT_LE(caption.cx, 77);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+}

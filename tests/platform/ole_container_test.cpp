@@ -163,3 +163,28 @@ TEST(OleContainer, ControlClassNamesStartWithABrace)
 }
 
 }  // namespace
+
+// A control class that declares itself invisible at run time gets a host
+// that is never shown and is no Tab stop; an ordinary one keeps the style the
+// dialog gave it.
+TEST_F(OleContainerTest, AControlInvisibleAtRunTimeGetsAHiddenHostThatIsNoTabStop)
+{
+    struct Case {
+        DWORD miscStatus;
+        bool visible;
+    };
+    for (const Case& c : {Case{0, true}, Case{OLEMISC_INVISIBLEATRUNTIME, false}}) {
+        SCOPED_TRACE(c.miscStatus);
+        RegisterControlFactory(fakeClsid(), [this](HWND) -> IDispatch* { return made = new FakeDispatch; },
+                               c.miscStatus);
+        HWND host = create(kFakeClsidText);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(platform::controlDispatchOf(host), made) << "the control is hosted either way";
+        EXPECT_EQ(GetDlgCtrlID(host), 1015);
+        ShowWindow(parent, SW_SHOW);
+        EXPECT_EQ(bool(IsWindowVisible(host)), c.visible);
+        EXPECT_EQ(bool(GetWindowLongA(host, GWL_STYLE) & WS_TABSTOP), c.visible);
+        EXPECT_EQ(GetNextDlgTabItem(parent, nullptr, FALSE), c.visible ? host : nullptr);
+        DestroyWindow(host);
+    }
+}

@@ -129,7 +129,9 @@ TEST_F(UserWindow, SubclassingChainsToTheOldProcedure)
     EXPECT_STREQ(buf, "START NOW");
     EXPECT_EQ(GetWindowTextLength(btn), 9);
     // The control's accessible name follows its text.
-    EXPECT_EQ(platform::widgetOf(btn)->accessibleName(), QString("START NOW"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(platform::widgetOf(btn));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QString("START NOW"));
     // A short buffer gets a cut, terminated text.
     EXPECT_EQ(GetWindowText(btn, buf, 4), 3);
     EXPECT_STREQ(buf, "STA");

@@ -135,7 +135,10 @@ private:
 
 FakeCapture::FakeCapture()
 {
-    RegisterControlFactory(CAudioCapture::clsid, [this](HWND) -> IDispatch* { return new FakeControl(this); });
+    // Registered as the real control is: invisible at run time.
+    RegisterControlFactory(
+        CAudioCapture::clsid, [this](HWND) -> IDispatch* { return new FakeControl(this); },
+        OLEMISC_INVISIBLEATRUNTIME);
     AfxEnableControlContainer();
 }
 

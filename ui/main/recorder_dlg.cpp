@@ -157,6 +157,11 @@ BOOL CRecorderDlg::OnInitDialog()
     m_rbMp3.SubclassDlgItem(IDC_MP3, this);
     m_rbMp3.SetBackColor(TINT_COLOR);
 
+    // The minimize and close buttons show pictures and no caption; screen
+    // readers read them by these names.
+    ::SetWindowAccessibleName(m_btnMinimize.m_hWnd, "Minimize");
+    ::SetWindowAccessibleName(m_btnClose.m_hWnd, "Close");
+
     FillSettingsPanel();
     return TRUE;
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# End to end: what a screen reader reads. The real program runs under the X
+# server with the accessibility bridge on, inside a private session bus with
+# its own accessibility bus; atspi_tree.py reads the main window's tree through
+# AT-SPI, prints it, and checks every child's role, name, states and text
+# against its table (the hosted capture control, which has no user interface,
+# is not in the tree). Then the close button is pressed through its AT-SPI
+# action, which must end the program.
+# Usage: accessibility_tree.sh /path/to/quorvel-recorder
+set -euo pipefail
+
+program=${1:?usage: accessibility_tree.sh /path/to/quorvel-recorder}
+[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# pyatspi is a package of the system's Python.
+py=/usr/bin/python3
+"$py" -c 'import pyatspi' 2>/dev/null || { echo "e2e: python3-pyatspi is not installed"; exit 1; }
+command -v dbus-run-session >/dev/null || { echo "e2e: dbus-run-session is not installed"; exit 1; }
+
+if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
+  export QUORVEL_IN_SESSION=1
+  exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$program"
+fi
+
+home=$(mktemp -d /tmp/quorvel-a11y.XXXXXX)
+pid=
+bus=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$bus" ]; then kill "$bus" 2>/dev/null || true; wait "$bus" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+launcher=/usr/libexec/at-spi-bus-launcher
+[ -x "$launcher" ] || { echo "e2e: at-spi2-core is not installed"; exit 1; }
+"$launcher" --launch-immediately >"$home/bus.log" 2>&1 &
+bus=$!
+sleep 0.5
+
+export QT_QPA_PLATFORM=xcb
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+HOME="$home" "$program" >"$home/program.log" 2>&1 &
+pid=$!
+
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --name "Quorvel Audio Recorder" >/dev/null 2>&1 && break
+  kill -0 "$pid" 2>/dev/null || { echo "e2e: the program ended early"; cat "$home/program.log"; exit 1; }
+  sleep 0.1
+done
+sleep 1
+
+echo "--- the program's accessibility tree"
+"$py" "$here/atspi_tree.py" dump "$pid"
+echo "---"
+status=0
+"$py" "$here/atspi_tree.py" check "$pid" || status=1
+
+# The close button, pressed the way a screen reader presses it, ends the
+# program.
+"$py" "$here/atspi_tree.py" press-close "$pid" || status=1
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "e2e: the program still runs after its close button was pressed"
+  status=1
+else
+  wait "$pid" || true
+  pid=
+fi
+[ $status -eq 0 ] && echo "e2e: the accessibility tree is as expected"
+exit $status
