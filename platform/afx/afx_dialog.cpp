@@ -1,7 +1,7 @@
 // CDialog (modal and modeless dialogs from registered templates) and dialog
 // data exchange.
 #include "afxwin.h"
-#include "user_internal.h"
+#include "user_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // CWnd: window objects and their handle maps, subclassing, creation, the
 // message dispatch through message maps, default processing and reflection.
 #include "afxwin.h"
-#include "user_internal.h"
+#include "user_hooks.h"
 
 #include <QTimer>
 
