@@ -88,8 +88,14 @@ struct Window {
     QMargins frameMargins;
 };
 
-// The entry of a live handle, or nullptr.
+// The entry of a live handle, or nullptr with the last error set to
+// ERROR_INVALID_WINDOW_HANDLE, as every call given a handle that names no
+// window reports it.
 Window* lookup(HWND hwnd);
+// The same without touching the last error, for the handles the window
+// manager follows on its own (parents, owners, the last focus, a posted
+// message's target), where a missing window is no failure of the call.
+Window* peek(HWND hwnd);
 // The state record of a window of a built-in class, or nullptr when the
 // window is of another class (or w is nullptr).
 template <class State>
