@@ -9,6 +9,7 @@
 #include "capture_engine.h"
 #include "encoder.h"
 #include "formats.h"
+#include "process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,27 +55,9 @@ long rssKb() {
     return -1;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const char* out) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(out, O_WRONLY);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            close(fd);
-        }
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 // CPU seconds (user + system) of a command line, run to its end.
 double commandCpu(const std::vector<std::string>& args) {
-    pid_t pid = spawn(args, "/dev/null");
+    pid_t pid = testsupport::spawnWritingTo(args, "/dev/null");
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -177,8 +160,8 @@ struct PipeSource {
         }
         pclose(p);
         module = std::to_string(std::atoi(buf));
-        reader = spawn({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
-        feeder = spawn({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
+        reader = testsupport::spawnWritingTo({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
+        feeder = testsupport::spawnWritingTo({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
                         "sine=frequency=440:sample_rate=44100:samples_per_frame=441", "-flush_packets", "1", "-f",
                         "s16le", "-ac", "1", "-"},
                        fifo.c_str());

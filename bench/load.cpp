@@ -9,6 +9,7 @@
 //   bench_load --check FILE   (only searches FILE for gaps in a 440 Hz tone)
 // Prints one line per recorder.
 #include "capture_engine.h"
+#include "process.h"
 
 #include <chrono>
 #include <cmath>
@@ -26,17 +27,9 @@ using namespace quorvel::engine;
 
 namespace {
 
+// A helper program (stress-ng, parecord) with its output discarded.
 pid_t spawn(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    return testsupport::spawnWritingTo(args, "/dev/null");
 }
 
 // The file decoded to mono float at 44100 Hz.

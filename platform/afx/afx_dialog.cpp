@@ -1,7 +1,8 @@
 // CDialog (modal and modeless dialogs from registered templates) and dialog
 // data exchange.
 #include "afxwin.h"
-#include "user_internal.h"
+#include "diagnostics.h"
+#include "user_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,7 @@ INT_PTR CDialog::DoModal()
 {
     const DLGTEMPLATE_DATA* tpl = FindTemplate();
     if (!tpl) {
-        std::fprintf(stderr, "dialog: no template %u\n", m_nIDHelp);
+        platform::diag::print(platform::diag::Category::Dialog, "no template %u", m_nIDHelp);
         return -1;
     }
     HWND hWndParent = PreModal();
@@ -203,7 +204,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
 {
     HWND h = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
     if (!h) {
-        std::fprintf(stderr, "dialog data exchange: no control %d\n", nIDC);
+        platform::diag::print(platform::diag::Category::Dialog, "data exchange: no control %d", nIDC);
         Fail();
     }
     m_hWndLastControl = h;
@@ -218,7 +219,8 @@ void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
         return;
     HWND h = pDX->PrepareCtrl(nIDC);
     if (!rControl.SubclassWindow(h)) {
-        std::fprintf(stderr, "dialog data exchange: control %d is bound to another object\n", nIDC);
+        platform::diag::print(platform::diag::Category::Dialog, "data exchange: control %d is bound to another object",
+                              nIDC);
         pDX->Fail();
     }
 }

@@ -2,7 +2,7 @@
 // message dispatch through message maps, default processing and reflection.
 #include "afx_temporary.h"
 #include "afxwin.h"
-#include "user_internal.h"
+#include "user_hooks.h"
 
 #include <QTimer>
 

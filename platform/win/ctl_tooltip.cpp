@@ -33,7 +33,7 @@ TooltipState* tipOf(HWND hwnd)
         if (!t->active || t->current < 0 || t->current >= int(t->tools.size()))
             return;
         const Tool& tool = t->tools[size_t(t->current)];
-        Window* target = lookup((tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd);
+        Window* target = peek((tool.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.id) : tool.hwnd);
         QToolTip::showText(t->pos + QPoint(0, 20), QString::fromUtf8(tool.text.c_str()),
                            target ? target->widget.data() : nullptr);
     });

@@ -3,6 +3,7 @@
 // IDispatch (one reference) until the window is destroyed, so that destroying
 // a dialog destroys the controls it hosts.
 #include "bridge.h"
+#include "diagnostics.h"
 #include "oleauto.h"
 #include "winuser.h"
 
@@ -84,8 +85,8 @@ bool registerHostClass()
 
 void complain(const char* clsidText, const char* why)
 {
-    std::fprintf(stderr, "Cannot create the control %s: %s\n", clsidText ? clsidText : "(null)", why);
-    std::fflush(stderr);
+    platform::diag::print(platform::diag::Category::Ole, "cannot create the control %s: %s",
+                          clsidText ? clsidText : "(null)", why);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Dialogs: the template registry, creation from a template (dialog units,
 // the template font, the items), the dialog class procedure, modal loops,
 // the dialog keyboard interface, and message boxes.
+#include "diagnostics.h"
 #include "user_internal.h"
 #include "wingdi.h"
 #include "winres.h"
@@ -220,8 +221,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl,
             c = CreateWindowExA(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className, text, istyle, ix, iy, icx, icy, dlg,
                                 reinterpret_cast<HMENU>(intptr_t(it.id)), module, nullptr);
             if (!c)
-                std::fprintf(stderr, "dialog: cannot create control %d of class \"%s\"\n", it.id,
-                             it.className ? it.className : "(none)");
+                platform::diag::print(platform::diag::Category::Dialog, "cannot create control %d of class \"%s\"",
+                                      it.id, it.className ? it.className : "(none)");
         }
         if (!c || !IsWindow(dlg)) {
             DestroyWindow(dlg);

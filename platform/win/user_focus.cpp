@@ -32,7 +32,7 @@ HWND GetActiveWindow()
     if (QWidget* a = QApplication::activeWindow())
         if (HWND h = platform::handleOf(a))
             return h;
-    return lookup(g_lastActive) ? g_lastActive : nullptr;
+    return peek(g_lastActive) ? g_lastActive : nullptr;
 }
 
 HWND SetActiveWindow(HWND hwnd)
@@ -57,7 +57,7 @@ HWND GetFocus()
         if (QWidget* a = QApplication::activeWindow())
             f = a->focusWidget();
     if (!f) {
-        Window* last = lookup(g_lastFocus);
+        Window* last = peek(g_lastFocus);
         if (last && last->widget && last->widget->window()->focusWidget() == last->widget)
             return g_lastFocus;
         return nullptr;

@@ -1,11 +1,12 @@
 // Internal structure of the window manager: the handle table, the window
 // classes, and the Qt widgets that back windows. Only the window manager's
-// own sources (user_*.cpp, ctl_*.cpp) and the framework layer include this
-// header.
+// own sources (user_*.cpp, ctl_*.cpp) include this header; the framework
+// layer reaches the window manager through user_hooks.h.
 #pragma once
 
 #include "bridge.h"
 #include "dlgtemplate.h"
+#include "user_hooks.h"
 #include "user_state.h"
 #include "winuser.h"
 
@@ -87,8 +88,14 @@ struct Window {
     QMargins frameMargins;
 };
 
-// The entry of a live handle, or nullptr.
+// The entry of a live handle, or nullptr with the last error set to
+// ERROR_INVALID_WINDOW_HANDLE, as every call given a handle that names no
+// window reports it.
 Window* lookup(HWND hwnd);
+// The same without touching the last error, for the handles the window
+// manager follows on its own (parents, owners, the last focus, a posted
+// message's target), where a missing window is no failure of the call.
+Window* peek(HWND hwnd);
 // The state record of a window of a built-in class, or nullptr when the
 // window is of another class (or w is nullptr).
 template <class State>
@@ -211,29 +218,8 @@ void noteModifiers(Qt::KeyboardModifiers mods);
 void noteButtons(Qt::MouseButtons buttons);
 void noteMouseWidget(QWidget* widget);
 
-// Runs the modal loop of a dialog until EndDialog; returns its result.
-INT_PTR runModalLoop(HWND dlg);
-
-// ---- hooks for the framework layer ----
-
-// Called for every input message (mouse, keyboard) that comes from a Qt
-// event, before it is dispatched; returning TRUE swallows the message. The
-// framework calls its PreTranslateMessage chain here.
-typedef BOOL (*MessageFilter)(MSG* msg);
-void setMessageFilter(MessageFilter filter);
-BOOL runMessageFilter(MSG* msg);
-
-// Called right after a window's entry exists and before it gets any message
-// (WM_NCCREATE / WM_CREATE): the framework attaches and subclasses a window
-// object that is being created.
-typedef void (*CreateHook)(HWND hwnd);
-void setCreateHook(CreateHook hook);
+// Entry points for the framework layer (message filter, create hook, modal
+// loop, message box hook) are in user_hooks.h.
 
 }  // namespace platform::user
 
-namespace platform::user {
-// Replaces the message box with a function (tests observe and answer
-// message boxes through it); an empty function restores the real box.
-typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
-void setMessageBoxHook(MessageBoxHook hook);
-}  // namespace platform::user

@@ -58,7 +58,7 @@ UINT_PTR runMenu(HMENU h, QPoint at, HWND hwnd)
     Menu* m = menuOf(h);
     if (!m)
         return 0;
-    Window* w = lookup(m->systemOf);
+    Window* w = peek(m->systemOf);
     QMenu menu;
     for (const MenuItem& it : m->items) {
         if (it.flags & MF_SEPARATOR) {
@@ -107,7 +107,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (!m_widget || !lookup(m_hwnd)) {
+        if (!m_widget || !peek(m_hwnd)) {
             finish();
             return false;
         }
@@ -203,7 +203,7 @@ BOOL DestroyMenu(HMENU menu)
     auto it = g_menus.find(menu);
     if (it == g_menus.end())
         return FALSE;
-    if (Window* w = lookup(it->second->systemOf); w && w->sysMenu == menu)
+    if (Window* w = peek(it->second->systemOf); w && w->sysMenu == menu)
         w->sysMenu = nullptr;
     delete it->second;
     g_menus.erase(it);

@@ -54,7 +54,7 @@ public:
         if (e->type() != kPostedMessage)
             return QObject::event(e);
         MSG m = static_cast<PostedMessage*>(e)->msg;
-        if (!lookup(m.hwnd))
+        if (!peek(m.hwnd))
             return true;
         if (runMessageFilter(&m))
             return true;

@@ -3,6 +3,7 @@
 // properties, text).
 #include "user_internal.h"
 #include "wingdi.h"
+#include "winres.h"
 
 #include <QEventLoop>
 #include <QPainter>
@@ -97,12 +98,20 @@ void sendNcDestroy(HWND hwnd)
 
 // ---------------------------------------------------------------- table
 
-Window* lookup(HWND hwnd)
+Window* peek(HWND hwnd)
 {
     if (!hwnd)
         return nullptr;
     auto it = g_windows.find(hwnd);
     return it == g_windows.end() ? nullptr : it->second;
+}
+
+Window* lookup(HWND hwnd)
+{
+    Window* w = peek(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
 std::vector<Window*> allWindows()
@@ -136,7 +145,7 @@ Window* rootOf(Window* w)
 
 bool isTopLevelDisabled(Window* w)
 {
-    for (Window* p = w; p; p = lookup(p->parent))
+    for (Window* p = w; p; p = peek(p->parent))
         if (p->style & WS_DISABLED)
             return true;
     return false;
@@ -171,7 +180,7 @@ QWidget* widgetOf(HWND hwnd)
 HWND handleOf(const QWidget* widget)
 {
     auto* host = dynamic_cast<const HostBase*>(widget);
-    if (!host || !lookup(host->hwnd))
+    if (!host || !peek(host->hwnd))
         return nullptr;
     return host->hwnd;
 }

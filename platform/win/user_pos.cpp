@@ -81,7 +81,7 @@ BOOL IsWindowVisible(HWND hwnd)
     Window* w = lookup(hwnd);
     if (!w)
         return FALSE;
-    for (Window* p = w; p; p = lookup(p->parent))
+    for (Window* p = w; p; p = peek(p->parent))
         if (!(p->style & WS_VISIBLE))
             return FALSE;
     return TRUE;
@@ -130,7 +130,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     }
     w->style |= WS_VISIBLE;
     if (top && w->owner && !(w->exStyle & WS_EX_APPWINDOW)) {
-        Window* o = lookup(w->owner);
+        Window* o = peek(w->owner);
         if (o && o->widget && o->widget->windowHandle()) {
             widget->winId();
             if (widget->windowHandle())

@@ -188,7 +188,7 @@ bool routeKey(Window* w, QKeyEvent* ke)
         ke->accept();
         return true;
     }
-    Window* r = lookup(rootHwnd);
+    Window* r = peek(rootHwnd);
     if (r && r->isDialog && lookup(hwnd) && IsDialogMessageA(r->hwnd, &m)) {
         ke->accept();
         return true;

@@ -65,7 +65,7 @@ void fire(Timer* t)
     while (t->delivered < due && !t->killed) {
         ++t->delivered;
         if (t->hwnd) {
-            if (!lookup(t->hwnd))
+            if (!peek(t->hwnd))
                 break;
             if (t->proc)
                 t->proc(t->hwnd, WM_TIMER, t->id, GetTickCount());

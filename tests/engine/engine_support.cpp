@@ -1,4 +1,5 @@
 #include "engine_support.h"
+#include "process.h"
 
 #include <cmath>
 #include <cstdio>
@@ -259,38 +260,16 @@ void PipeSource::feedRaw(const std::string& rawFile) {
 
 void PipeSource::feed(const std::vector<std::string>& input) {
     stopFeeding();
-    int fds[2];
-    if (pipe(fds) != 0)
+    reader_ = testsupport::spawn({"parec", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100",
+                                  "--channels=1", "-d", name_},
+                                 &readerOut_);
+    if (reader_ < 0)
         return;
-    reader_ = fork();
-    if (reader_ == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("parec", "parec", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-               "-d", name_.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    readerOut_ = fds[0];
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-re"};
     args.insert(args.end(), input.begin(), input.end());
     for (const char* a : {"-flush_packets", "1", "-f", "s16le", "-ac", "1", "-"})
         args.push_back(a);
-    feeder_ = fork();
-    if (feeder_ == 0) {
-        int fd = open(fifo_.c_str(), O_WRONLY);
-        if (fd < 0)
-            _exit(127);
-        dup2(fd, 1);
-        close(fd);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp("ffmpeg", argv.data());
-        _exit(127);
-    }
+    feeder_ = testsupport::spawnWritingTo(args, fifo_);
     // Wait until the data flow (a tenth of a second has come through the
     // reader), then keep the reader drained.
     size_t got = 0;

@@ -3,6 +3,7 @@
 // leaves, stop and the held settings, and every kind of error.
 #include "capture_engine.h"
 #include "engine_support.h"
+#include "process.h"
 #include "formats.h"
 
 #include <gtest/gtest.h>
@@ -53,28 +54,7 @@ std::string errorOf(const std::function<void()>& call) {
     return "";
 }
 
-pid_t spawn(const std::vector<std::string>& args, int* stdoutFd, const std::vector<std::string>& env = {}) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        for (const auto& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    *stdoutFd = fds[0];
-    return pid;
-}
+using testsupport::spawn;
 
 std::string readLine(int fd) {
     std::string line;

@@ -7,6 +7,7 @@
 #include "capture/capture_ids.h"
 #include "capture_control.h"
 #include "capture_engine.h"
+#include "variants.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>
@@ -71,16 +72,9 @@ std::string describe(const quorvel::engine::RecordingSettings& s)
            " profile=" + std::to_string(s.wmaProfile) + " mp3=" + std::to_string(s.mp3Kbps);
 }
 
-VARIANT i2(SHORT v) { VARIANT x; VariantInit(&x); x.vt = VT_I2; x.iVal = v; return x; }
-VARIANT i4(LONG v) { VARIANT x; VariantInit(&x); x.vt = VT_I4; x.lVal = v; return x; }
-VARIANT text(const char* s)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_BSTR;
-    x.bstrVal = platform::bstrFromUtf8(s);
-    return x;
-}
+using testsupport::i2;
+using testsupport::i4;
+using testsupport::text;
 
 // The outcome of one Invoke: its result code, result and exception texts.
 struct Outcome {

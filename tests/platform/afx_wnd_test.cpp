@@ -1,5 +1,6 @@
 // The framework's window classes: message maps and reflection, data
 // exchange, modal dialogs, exceptions in handlers, owner drawing.
+#include "diagnostics.h"
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -345,9 +346,11 @@ TEST_F(AfxWnd, TemplateAtOriginIsCentredOverItsOwner)
 TEST_F(AfxWnd, BrokenTemplateMakesDoModalFail)
 {
     CDialog dlg(IDD_BROKEN);
+    platform::diag::configure("dialog");  // the failure is reported under "dialog"
     testing::internal::CaptureStderr();
     INT_PTR r = dlg.DoModal();
     std::string err = testing::internal::GetCapturedStderr();
+    platform::diag::configure("");
     EXPECT_EQ(r, -1);
     EXPECT_NE(err.find("NotAClass"), std::string::npos);
     EXPECT_EQ(dlg.m_hWnd, nullptr);

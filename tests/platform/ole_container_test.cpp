@@ -1,8 +1,10 @@
 // The control container: controls created by CLSID in host child windows,
 // the failures that create nothing (container off, class not registered,
-// factory failing) with one line on stderr, and the release of the control
+// factory failing) with one line on stderr when the "ole" diagnostics are
+// on, and the release of the control
 // when its host window goes.
 #include "bridge.h"
+#include "diagnostics.h"
 #include "ole_fake_dispatch.h"
 #include "oleauto.h"
 #include "winuser.h"
@@ -38,6 +40,8 @@ protected:
         parent = CreateWindowExA(0, "OleContainerTestParent", "parent", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL,
                                  NULL);
         ASSERT_NE(parent, nullptr);
+        // The failures are reported under "ole", which is off by default.
+        platform::diag::configure("ole");
         platform::setControlContainerEnabled(true);
         RegisterControlFactory(fakeClsid(), [this](HWND host) -> IDispatch* {
             hostSeen = host;
@@ -51,6 +55,7 @@ protected:
     {
         UnregisterControlFactory(fakeClsid());
         platform::setControlContainerEnabled(false);
+        platform::diag::configure("");
         if (IsWindow(parent))
             DestroyWindow(parent);
     }

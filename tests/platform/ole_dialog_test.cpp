@@ -4,6 +4,7 @@
 // a failing call in a handler is reported in a message box while the dialog
 // carries on, and CWnd::CreateControl makes a control in any parent.
 #include "afxwin.h"
+#include "diagnostics.h"
 #include "ole_fake_dispatch.h"
 #include "user_internal.h"
 
@@ -89,6 +90,9 @@ protected:
     {
         RegisterDialogTemplate(IDD_HOST, &kHostTemplate);
         RegisterDialogTemplate(IDD_UNKNOWN, &kUnknownTemplate);
+        // A control that cannot be made is reported under "ole", which is off
+        // by default.
+        platform::diag::configure("ole");
         AfxEnableControlContainer();
         RegisterControlFactory(fakeClsid(), [this](HWND) -> IDispatch* {
             made = new FakeDispatch;
@@ -105,6 +109,7 @@ protected:
         platform::user::setMessageBoxHook({});
         UnregisterControlFactory(fakeClsid());
         platform::setControlContainerEnabled(false);
+        platform::diag::configure("");
         if (made)
             made->Release();
     }

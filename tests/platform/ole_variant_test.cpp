@@ -2,6 +2,7 @@
 // helpers that dispatch objects use for reference counting and arguments.
 #include "ole_fake_dispatch.h"
 #include "oleauto.h"
+#include "variants.h"
 
 #include <gtest/gtest.h>
 
@@ -138,22 +139,8 @@ struct ConversionCase {
     const char* text;  // BSTR result
 };
 
-VARIANT i4(LONG v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = v;
-    return x;
-}
-VARIANT text(const char* s)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_BSTR;
-    x.bstrVal = platform::bstrFromUtf8(s);
-    return x;
-}
+using testsupport::i4;
+using testsupport::text;
 
 TEST(OleVariant, ChangeTypeConvertsAndChecksRanges)
 {

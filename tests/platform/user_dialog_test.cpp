@@ -1,6 +1,7 @@
 // Dialogs of the window manager: templates and dialog units, failing
 // creation, modal loops, the dialog keyboard interface, caption removal and
 // the system menu.
+#include "diagnostics.h"
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +122,11 @@ TEST_F(UserDialog, UnknownClassFailsCreationWithOneLine)
     tpl.items = items;
     tpl.itemCount = 2;
     size_t before = platform::user::allWindows().size();
+    platform::diag::configure("dialog");  // the failure is reported under "dialog"
     testing::internal::CaptureStderr();
     INT_PTR r = DialogBoxIndirectParam(NULL, &tpl, NULL, recordingDlgProc, 0);
     std::string err = testing::internal::GetCapturedStderr();
+    platform::diag::configure("");
     EXPECT_EQ(r, -1);
     EXPECT_NE(err.find("NoSuchClass"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -85,6 +85,67 @@ TEST_F(UserWindow, DestroyedHandlesAreInertEverywhere)
     EXPECT_TRUE(log().empty());
 }
 
+// Every call given a handle that names no window, stale or NULL, fails with
+// ERROR_INVALID_WINDOW_HANDLE; successful calls that follow a window's
+// parents up to the top leave the last error as it was.
+TEST_F(UserWindow, AHandleThatNamesNoWindowSetsTheLastError)
+{
+    HWND stale = top();
+    DestroyWindow(stale);
+    RECT r{};
+    POINT pt{};
+    char buf[8];
+    const struct {
+        const char* call;
+        std::function<void(HWND)> run;
+        bool nullToo;  // NULL is no window for this call either
+    } calls[] = {
+        {"SendMessage", [](HWND h) { SendMessage(h, WM_USER, 0, 0); }, true},
+        {"PostMessage", [](HWND h) { PostMessage(h, WM_USER, 0, 0); }, false},  // NULL posts to the thread
+        {"GetWindowText", [&](HWND h) { GetWindowText(h, buf, sizeof buf); }, true},
+        {"SetWindowText", [](HWND h) { SetWindowText(h, "x"); }, true},
+        {"GetWindowLong", [](HWND h) { GetWindowLong(h, GWL_STYLE); }, true},
+        {"SetWindowLong", [](HWND h) { SetWindowLong(h, GWL_ID, 5); }, true},
+        {"GetClientRect", [&](HWND h) { GetClientRect(h, &r); }, true},
+        {"GetWindowRect", [&](HWND h) { GetWindowRect(h, &r); }, true},
+        {"ScreenToClient", [&](HWND h) { ScreenToClient(h, &pt); }, true},
+        {"MoveWindow", [](HWND h) { MoveWindow(h, 0, 0, 10, 10, FALSE); }, true},
+        {"SetWindowPos", [](HWND h) { SetWindowPos(h, NULL, 0, 0, 10, 10, SWP_NOZORDER); }, true},
+        {"ShowWindow", [](HWND h) { ShowWindow(h, SW_SHOW); }, true},
+        {"EnableWindow", [](HWND h) { EnableWindow(h, FALSE); }, true},
+        {"IsWindowEnabled", [](HWND h) { IsWindowEnabled(h); }, true},
+        {"GetParent", [](HWND h) { GetParent(h); }, true},
+        {"GetDlgItem", [](HWND h) { GetDlgItem(h, 1); }, true},
+        {"GetDlgCtrlID", [](HWND h) { GetDlgCtrlID(h); }, true},
+        {"SetProp", [](HWND h) { SetProp(h, "p", (HANDLE)1); }, true},
+        {"SetTimer", [](HWND h) { SetTimer(h, 1, 10, NULL); }, false},  // NULL makes a thread timer
+        {"InvalidateRect", [](HWND h) { InvalidateRect(h, NULL, TRUE); }, false},  // NULL: all windows
+        {"UpdateWindow", [](HWND h) { UpdateWindow(h); }, true},
+        {"DestroyWindow", [](HWND h) { DestroyWindow(h); }, true},
+    };
+    for (const auto& c : calls) {
+        for (HWND h : {stale, HWND(NULL)}) {
+            if (!h && !c.nullToo)
+                continue;
+            SetLastError(0);
+            c.run(h);
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE) << c.call << (h ? " (stale)" : " (NULL)");
+        }
+    }
+
+    HWND parent = top();
+    HWND kid = child(parent, recordingClass(), "kid", 0, 3);
+    ShowWindow(parent, SW_SHOW);
+    SetLastError(0);
+    EXPECT_TRUE(IsWindowVisible(kid));
+    EXPECT_TRUE(IsWindowEnabled(kid));
+    EXPECT_EQ(GetParent(kid), parent);
+    EXPECT_EQ(GetDlgCtrlID(kid), 3);
+    EXPECT_TRUE(GetWindowRect(kid, &r));
+    SendMessage(kid, WM_USER, 0, 0);
+    EXPECT_EQ(GetLastError(), 0u) << "a successful call changed the last error";
+}
+
 TEST_F(UserWindow, PostedMessagesArriveInOrderAndSkipDeadWindows)
 {
     HWND a = top();

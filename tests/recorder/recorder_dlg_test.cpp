@@ -414,22 +414,27 @@ TEST_F(RecorderWindow, TicksShowAsWholeSeconds)
     });
 }
 
-// The real 10 ms timer runs while recording and stops with Stop.
+// The real 10 ms timer runs while recording and stops with Stop. Every tick
+// writes the elapsed time afresh, so a mark put over it is overwritten while
+// the timer runs and stays once it has stopped.
 TEST_F(RecorderWindow, StartRunsTheTimerAndStopEndsIt)
 {
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
+        auto wait = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
         Click(dlg, IDC_START);
-        EXPECT_FALSE(dlg.m_bTimerIdle);
-        QEventLoop loop;
-        QTimer::singleShot(150, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_GT(dlg.m_nTicks, 0);
+        dlg.SetDlgItemText(IDC_ELAPSED, "mark");
+        wait(150);
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "no tick arrived while recording";
         Click(dlg, IDC_STOP);
-        EXPECT_TRUE(dlg.m_bTimerIdle);
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_EQ(dlg.m_nTicks, 0);
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
+        dlg.SetDlgItemText(IDC_ELAPSED, "mark");
+        wait(100);
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "mark") << "a tick arrived after Stop";
     });
 }
 
@@ -491,20 +496,25 @@ TEST_F(RecorderWindow, SystemMenuAboutCommandsOpenTheAboutBox)
     });
 }
 
-// While the About box is open during a recording, the time goes on.
+// While the About box is open during a recording, the time goes on: ticks
+// keep overwriting the elapsed time under the box.
 TEST_F(RecorderWindow, TimeCountsOnUnderTheAboutBox)
 {
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
         Click(dlg, IDC_START);
-        int ticksBefore = dlg.m_nTicks;
-        QTimer::singleShot(200, [&] {
-            HWND about = OtherTopLevel(dlg.m_hWnd);
-            ASSERT_NE(about, (HWND)NULL);
-            ::SendMessage(about, WM_COMMAND, IDOK, 0);
+        std::string underTheBox;
+        QTimer::singleShot(100, [&] {
+            dlg.SetDlgItemText(IDC_ELAPSED, "mark");
+            QTimer::singleShot(150, [&] {
+                underTheBox = ItemText(dlg, IDC_ELAPSED);
+                HWND about = OtherTopLevel(dlg.m_hWnd);
+                ASSERT_NE(about, (HWND)NULL);
+                ::SendMessage(about, WM_COMMAND, IDOK, 0);
+            });
         });
         dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUT, 0);
-        EXPECT_GT(dlg.m_nTicks, ticksBefore + 5);
+        EXPECT_EQ(underTheBox, "0Sec") << "no tick arrived while the About box was open";
     });
 }
 

@@ -291,7 +291,8 @@ void CRecorderDlg::OnStartRecording()
     m_capture.SetPinIndex((short)m_cbPin.GetCurSel());
     ResetElapsed();
 
-    CString strPath;
+    // The settings of the chosen type, then its file and its format. Any
+    // other type writes no format setting and records to an empty name.
     switch (m_nOutputType) {
     case OUTPUT_WAV: {
         m_capture.SetChannels((short)(m_cbChannel.GetCurSel() + 1));
@@ -299,22 +300,21 @@ void CRecorderDlg::OnStartRecording()
         CString strRate;
         m_cbSampleRate.GetLBText(m_cbSampleRate.GetCurSel(), strRate);
         m_capture.SetSampleRate(atoi(strRate));
-        strPath = s_outputPaths[OUTPUT_WAV];
-        m_capture.SetOutputFormat(OUTPUT_WAV);
         break;
     }
     case OUTPUT_WMA:
         m_capture.SetWmaProfile((short)m_cbProfile.GetCurSel());
-        strPath = s_outputPaths[OUTPUT_WMA];
-        m_capture.SetOutputFormat(OUTPUT_WMA);
         break;
     case OUTPUT_MP3:
         m_capture.SetMp3Bitrate((short)m_cbBitrate.GetCurSel());
-        strPath = s_outputPaths[OUTPUT_MP3];
-        m_capture.SetOutputFormat(OUTPUT_MP3);
         break;
     default:
         break;
+    }
+    CString strPath;
+    if (m_nOutputType >= OUTPUT_WAV && m_nOutputType <= OUTPUT_MP3) {
+        strPath = s_outputPaths[m_nOutputType];
+        m_capture.SetOutputFormat(m_nOutputType);
     }
     m_capture.SetFileName(strPath);
 

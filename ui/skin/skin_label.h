@@ -9,6 +9,8 @@ public:
     CSkinLabel();
     virtual ~CSkinLabel();
 
+    // The colour OnPaint draws the text in: black unless the owner sets
+    // another before the label paints (the main window keeps black).
     COLORREF m_crText;
 
 protected:

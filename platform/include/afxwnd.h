@@ -273,8 +273,8 @@ public:
     CWnd* m_pDlgWnd;
     HWND m_hWndLastControl;
 
-    // The window of a control of the dialog; a missing control is reported
-    // on stderr and fails the exchange.
+    // The window of a control of the dialog; a missing control fails the
+    // exchange (and is reported under QUORVEL_DEBUG=dialog).
     HWND PrepareCtrl(int nIDC);
     [[noreturn]] void Fail();
 };

@@ -1,0 +1,34 @@
+// The window manager's entry points for the framework layer (platform/afx)
+// and for tests: hooks into message dispatch and window creation, and the
+// modal loop of dialogs. No Qt type appears here, so the framework's sources
+// need nothing of the window manager's internals.
+#pragma once
+
+#include "winuser.h"
+
+#include <functional>
+
+namespace platform::user {
+
+// Called for every input message (mouse, keyboard) that comes from a Qt
+// event, before it is dispatched; returning TRUE swallows the message. The
+// framework calls its PreTranslateMessage chain here.
+typedef BOOL (*MessageFilter)(MSG* msg);
+void setMessageFilter(MessageFilter filter);
+BOOL runMessageFilter(MSG* msg);
+
+// Called right after a window's entry exists and before it gets any message
+// (WM_NCCREATE / WM_CREATE): the framework attaches and subclasses a window
+// object that is being created.
+typedef void (*CreateHook)(HWND hwnd);
+void setCreateHook(CreateHook hook);
+
+// Runs the modal loop of a dialog until EndDialog; returns its result.
+INT_PTR runModalLoop(HWND dlg);
+
+// Replaces the message box with a function (tests observe and answer
+// message boxes through it); an empty function restores the real box.
+typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
+void setMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform::user

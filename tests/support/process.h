@@ -1,0 +1,22 @@
+// Starting helper programs (the sound server's tools, ffmpeg, the recording
+// helper) from tests and benchmarks.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testsupport {
+
+// Starts a program found on PATH (args[0]) with the arguments after it and
+// the extra environment entries env ("NAME=value"). Its standard output goes
+// to a pipe whose reading end is put in *stdoutFd. Returns the child's pid,
+// or -1 when no pipe could be made; a program that cannot be started exits
+// with status 127.
+pid_t spawn(const std::vector<std::string>& args, int* stdoutFd, const std::vector<std::string>& env = {});
+
+// Likewise, with standard output written to an existing file, device or fifo
+// (opened in the child, so opening a fifo does not block the caller).
+pid_t spawnWritingTo(const std::vector<std::string>& args, const std::string& path);
+
+}  // namespace testsupport
