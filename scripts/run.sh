@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Quick start: installs what is missing, builds, and starts the recorder.
+# Quick start: installs what is missing, builds, and starts the recorder in
+# its build folder, where the Help dialog finds help.htm.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/setup.sh"
-exec "${QUORVEL_BUILD_DIR:-$here/build}/quorvel-recorder" "$@"
+build="${QUORVEL_BUILD_DIR:-$here/build}"
+cd "$build"
+exec "$build/quorvel-recorder" "$@"
