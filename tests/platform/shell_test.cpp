@@ -261,13 +261,26 @@ TEST(ShellRegistry, ExecLinesBecomeCommandsWithPlaceholder)
         {"viewer %f %i %c", "viewer \"%1\""},
         {"plain", "plain \"%1\""},
         {"pct 100%% %u", "pct 100% \"%1\""},
+        // A field code already in quotes is the one placeholder, not ""%1"".
+        {"browser \"%u\"", "browser \"%1\""},
+        // Quoted arguments stay whole for WinExec, escapes undone.
+        {"\"/opt/My Browser/run\" --title \"A \\\"B\\\"\" %u",
+         "\"/opt/My Browser/run\" --title \"A \\\"B\\\"\" \"%1\""},
+        {"run --url=%u --x", "run \"%1\" --x"},
+        {"\"\" %u", ""},
+        {"broken \"%u", ""},
     };
     Hooks hooks;
     for (const Case& c : cases) {
         platform::setDefaultAppQuery([&](const std::string&) { return std::string(c.exec); });
         char value[260];
         LONG size = sizeof value;
-        ASSERT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", value, &size), ERROR_SUCCESS);
+        LONG rc = RegQueryValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", value, &size);
+        if (!*c.command) {
+            EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND) << c.exec << ": an Exec line that cannot be read gives no key";
+            continue;
+        }
+        ASSERT_EQ(rc, ERROR_SUCCESS) << c.exec;
         EXPECT_STREQ(value, c.command) << c.exec;
     }
 }
