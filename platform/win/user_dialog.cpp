@@ -25,7 +25,6 @@ std::map<UINT, const DLGTEMPLATE_DATA*>& templates()
     return t;
 }
 
-std::map<HWND, INT_PTR> g_results;
 MessageBoxHook g_messageBoxHook;
 
 DLGPROC dlgProcOf(HWND hwnd) { return reinterpret_cast<DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_DLGPROC)); }
@@ -78,14 +77,15 @@ LRESULT dialogDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case DM_GETDEFID:
-        if (w->defId)
-            return MAKELONG(w->defId, DC_HASDEFID);
+        if (DialogState* d = stateOf<DialogState>(w); d && d->defId)
+            return MAKELONG(d->defId, DC_HASDEFID);
         for (Window* c : childrenOf(hwnd))
             if (c->cls->kind == ClassKind::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
                 return MAKELONG(c->id, DC_HASDEFID);
         return 0;
     case DM_SETDEFID:
-        w->defId = int(wParam);
+        if (DialogState* d = stateOf<DialogState>(w))
+            d->defId = int(wParam);
         for (Window* c : childrenOf(hwnd)) {
             if (c->cls->kind != ClassKind::Button)
                 continue;
@@ -139,23 +139,26 @@ LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 INT_PTR runModalLoop(HWND dlg)
 {
-    Window* w = lookup(dlg);
-    if (!w)
+    DialogState* d = stateOf<DialogState>(lookup(dlg));
+    if (!d)
         return -1;
-    if (!w->dlgEnded) {
-        if (!IsWindowVisible(dlg))
-            ShowWindow(dlg, SW_SHOWNORMAL);
-        QEventLoop loop;
-        w->modalLoop = &loop;
-        loop.exec(QEventLoop::DialogExec);
-        if ((w = lookup(dlg)) != nullptr)
-            w->modalLoop = nullptr;
-    }
-    auto it = g_results.find(dlg);
-    INT_PTR r = it == g_results.end() ? -1 : it->second;
-    if (it != g_results.end())
-        g_results.erase(it);
-    return r;
+    if (d->ended)
+        return d->result;
+    if (!IsWindowVisible(dlg))
+        ShowWindow(dlg, SW_SHOWNORMAL);
+    if ((d = stateOf<DialogState>(lookup(dlg))) == nullptr)
+        return -1;
+    if (d->ended)
+        return d->result;
+    // EndDialog writes the result into the loop as well: the dialog's window
+    // may be gone by the time the loop returns.
+    QEventLoop loop;
+    ModalLoop modal{&loop};
+    d->modal = &modal;
+    loop.exec(QEventLoop::DialogExec);
+    if ((d = stateOf<DialogState>(lookup(dlg))) != nullptr)
+        d->modal = nullptr;
+    return modal.result;
 }
 
 void setMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = std::move(hook); }
@@ -197,9 +200,9 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl,
             DeleteObject(font);
         return nullptr;
     }
-    Window* w = lookup(dlg);
-    w->ownedFont = font;
-    w->baseUnits = bu;
+    DialogState* d = stateOf<DialogState>(lookup(dlg));
+    d->ownedFont = font;
+    d->baseUnits = bu;
     SetWindowLongPtrA(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
     if (font)
         SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -289,13 +292,15 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 
 BOOL EndDialog(HWND dlg, INT_PTR result)
 {
-    Window* w = lookup(dlg);
-    if (!w)
+    DialogState* d = stateOf<DialogState>(lookup(dlg));
+    if (!d)
         return FALSE;
-    w->dlgEnded = true;
-    g_results[dlg] = result;
-    if (w->modalLoop)
-        w->modalLoop->quit();
+    d->ended = true;
+    d->result = result;
+    if (d->modal) {
+        d->modal->result = result;
+        d->modal->loop->quit();
+    }
     return TRUE;
 }
 
@@ -434,7 +439,8 @@ BOOL MapDialogRect(HWND dlg, LPRECT rect)
     Window* w = lookup(dlg);
     if (!w || !rect)
         return FALSE;
-    SIZE bu = w->baseUnits.cx ? w->baseUnits : platform::baseUnitsOf(platform::defaultGuiFont());
+    DialogState* d = stateOf<DialogState>(w);
+    SIZE bu = d && d->baseUnits.cx ? d->baseUnits : platform::baseUnitsOf(platform::defaultGuiFont());
     rect->left = MulDiv(rect->left, bu.cx, 4);
     rect->right = MulDiv(rect->right, bu.cx, 4);
     rect->top = MulDiv(rect->top, bu.cy, 8);

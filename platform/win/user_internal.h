@@ -1,10 +1,12 @@
 // Internal structure of the window manager: the handle table, the window
 // classes, and the Qt widgets that back windows. Only the window manager's
-// own sources (user_*.cpp) and the framework layer include this header.
+// own sources (user_*.cpp, ctl_*.cpp) and the framework layer include this
+// header.
 #pragma once
 
 #include "bridge.h"
 #include "dlgtemplate.h"
+#include "user_state.h"
 #include "winuser.h"
 
 #include <QPointer>
@@ -71,17 +73,12 @@ struct Window {
     QPainter* painter = nullptr;
     HDC paintDC = nullptr;
 
-    // Dialogs.
+    // A window of the dialog class, and the record of its class's own state
+    // (a button's, a static's, a tooltip's or a dialog's).
     bool isDialog = false;
-    HFONT ownedFont = nullptr;
-    SIZE baseUnits{0, 0};
-    int defId = 0;
-    bool dlgEnded = false;
-    QEventLoop* modalLoop = nullptr;
+    ClassState state;
 
-    // Controls.
-    int buttonCheck = 0;
-    HICON staticIcon = nullptr;
+    // Mouse tracking (TrackMouseEvent).
     bool trackLeave = false;
     bool trackHover = false;
     DWORD hoverTime = 0;
@@ -92,6 +89,13 @@ struct Window {
 
 // The entry of a live handle, or nullptr.
 Window* lookup(HWND hwnd);
+// The state record of a window of a built-in class, or nullptr when the
+// window is of another class (or w is nullptr).
+template <class State>
+State* stateOf(Window* w)
+{
+    return w ? std::get_if<State>(&w->state) : nullptr;
+}
 // All live windows, in creation order.
 std::vector<Window*> allWindows();
 // The children of a window, in creation (z) order.
@@ -170,6 +174,42 @@ bool isTopLevelDisabled(Window* w);
 
 // Frame flags of a top-level window after a style change.
 void applyFrame(Window* w);
+// The Qt window flags of a top-level window of these styles.
+Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle);
+// The frame around a top-level widget's client area.
+QMargins marginsOf(QWidget* widget);
+
+// The class registered under a name or an integer atom, or nullptr; the key
+// that such a name is stored under (lower case, "#n" for an atom).
+WindowClass* findClass(LPCSTR name);
+std::string atomName(LPCSTR name);
+
+// Counts the messages being handled, nested sends included, for as long as
+// it lives. A window record destroyed while a message is being handled is
+// freed only once the count is back at zero.
+class MessageScope {
+public:
+    MessageScope();
+    ~MessageScope();
+    MessageScope(const MessageScope&) = delete;
+    MessageScope& operator=(const MessageScope&) = delete;
+    static int depth();
+};
+
+// Milliseconds on the message clock (message times, GetTickCount).
+DWORD nowMs();
+
+// The window that last took the focus or became active from a Qt event or a
+// call; a destroyed window is forgotten.
+void noteFocus(HWND hwnd);
+void noteActive(HWND hwnd);
+void forgetFocusOf(HWND hwnd);
+
+// The input state of the Qt event being handled, for GetKeyState, and the
+// widget under the mouse, which SetCursor sets the cursor of.
+void noteModifiers(Qt::KeyboardModifiers mods);
+void noteButtons(Qt::MouseButtons buttons);
+void noteMouseWidget(QWidget* widget);
 
 // Runs the modal loop of a dialog until EndDialog; returns its result.
 INT_PTR runModalLoop(HWND dlg);

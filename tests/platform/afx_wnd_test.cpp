@@ -179,8 +179,8 @@ INT_PTR runModal(CDialog& dlg, std::function<void()> during, int endWith = IDCAN
     QTimer::singleShot(50, [&dlg, during, endWith] {
         if (during)
             during();
-        platform::user::Window* w = platform::user::lookup(dlg.m_hWnd);
-        if (w && !w->dlgEnded)
+        auto* d = platform::user::stateOf<platform::user::DialogState>(platform::user::lookup(dlg.m_hWnd));
+        if (d && !d->ended)
             dlg.EndDialog(endWith);
     });
     return dlg.DoModal();

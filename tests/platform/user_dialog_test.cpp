@@ -155,6 +155,41 @@ TEST_F(UserDialog, ModalLoopKeepsOtherTimersAndPostsRunning)
     DestroyWindow(owner);
 }
 
+// A dialog that destroys itself when asked to close, after ending itself
+// with 7 or without ending.
+bool g_endBeforeDestroy = false;
+INT_PTR CALLBACK selfDestroyingDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        if (g_endBeforeDestroy)
+            EndDialog(dlg, 7);
+        DestroyWindow(dlg);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(UserDialog, ModalResultOutlivesTheDialogsWindow)
+{
+    struct Case {
+        bool end;
+        INT_PTR expected;
+    };
+    for (Case c : {Case{true, 7}, Case{false, -1}}) {
+        g_endBeforeDestroy = c.end;
+        QTimer::singleShot(50, [] {
+            for (platform::user::Window* w : platform::user::allWindows())
+                if (w->isDialog)
+                    PostMessage(w->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(DialogBoxIndirectParam(NULL, &kTemplate, NULL, selfDestroyingDlgProc, 0), c.expected)
+            << "ended first: " << c.end;
+        pump();
+    }
+}
+
 TEST_F(UserDialog, TabMovesAmongTabStopsBothWays)
 {
     ASSERT_TRUE(make());

@@ -8,6 +8,8 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 
+#include <stdexcept>
+
 using namespace usertest;
 
 namespace {
@@ -131,6 +133,20 @@ TEST_F(UserWindow, SubclassingChainsToTheOldProcedure)
     // A short buffer gets a cut, terminated text.
     EXPECT_EQ(GetWindowText(btn, buf, 4), 3);
     EXPECT_STREQ(buf, "STA");
+}
+
+TEST_F(UserWindow, ExceptionFromAProcedureClosesItsMessage)
+{
+    HWND hwnd = top();
+    handler() = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) -> bool {
+        if (msg == WM_USER)
+            throw std::runtime_error("handler failed");
+        return false;
+    };
+    EXPECT_THROW(SendMessage(hwnd, WM_USER, 0, 0), std::runtime_error);
+    EXPECT_THROW(CallWindowProc(recordingProc, hwnd, WM_USER, 0, 0), std::runtime_error);
+    // No message is open any more: a window destroyed now is freed at once.
+    EXPECT_EQ(platform::user::MessageScope::depth(), 0);
 }
 
 TEST_F(UserWindow, PropertiesStylesAndIds)

@@ -1,0 +1,326 @@
+// The BUTTON class: push, default push, check, radio, group box and
+// owner-drawn buttons. The procedure paints each kind itself, with the
+// colours that the parent answers (WM_CTLCOLORBTN / WM_CTLCOLORSTATIC), and
+// an owner-drawn button asks its parent to draw it (WM_DRAWITEM).
+#include "ctl_internal.h"
+#include "wingdi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace platform::user {
+
+namespace {
+
+class ButtonBase : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class ButtonWidget : public Hosted<ButtonBase> {
+public:
+    explicit ButtonWidget(QWidget* parent) : Hosted<ButtonBase>(parent)
+    {
+        QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+            if (lookup(hwnd))
+                clickButton(hwnd);
+        });
+        QObject::connect(this, &QAbstractButton::pressed, this, [this] { update(); });
+        QObject::connect(this, &QAbstractButton::released, this, [this] { update(); });
+    }
+};
+
+UINT buttonType(const Window* w) { return w->style & BS_TYPEMASK; }
+
+// The check state of a button (BST_*).
+int checkOf(Window* w)
+{
+    ButtonState* b = stateOf<ButtonState>(w);
+    return b ? b->check : BST_UNCHECKED;
+}
+
+// ---------------------------------------------------------------- painting
+//
+// One paint routine per button kind, each called with the painter of the
+// paint event and the button's type.
+
+using ButtonPainter = void (*)(Window* w, QPainter& p, UINT type);
+
+void paintOwnerDrawn(Window* w, QPainter& p, UINT)
+{
+    QWidget* widget = w->widget;
+    auto* button = static_cast<QAbstractButton*>(widget);
+    QRect r = widget->rect();
+    HWND hwnd = w->hwnd;
+    HDC dc = nullptr;
+    requestColors(w, p, WM_CTLCOLORBTN, &dc);
+    if ((w = lookup(hwnd)) == nullptr) {
+        platform::deleteDC(dc);
+        return;
+    }
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = UINT(w->id);
+    dis.itemAction = ODA_DRAWENTIRE;
+    if (button->isDown())
+        dis.itemState |= ODS_SELECTED;
+    if (widget->hasFocus() || GetFocus() == hwnd)
+        dis.itemState |= ODS_FOCUS;
+    if (w->style & WS_DISABLED)
+        dis.itemState |= ODS_DISABLED;
+    dis.hwndItem = hwnd;
+    dis.hDC = dc;
+    dis.rcItem = RECT{0, 0, r.width(), r.height()};
+    if (w->parent)
+        SendMessageA(w->parent, WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&dis));
+    platform::deleteDC(dc);
+}
+
+void paintGroupBox(Window* w, QPainter& p, UINT)
+{
+    QWidget* widget = w->widget;
+    QRect r = widget->rect();
+    HWND hwnd = w->hwnd;
+    Colors c = requestColors(w, p, WM_CTLCOLORSTATIC);
+    if (!lookup(hwnd))
+        return;
+    QFontMetrics fm(widget->font());
+    int th = fm.height();
+    QRect frame = r.adjusted(0, th / 2 - 1, 0, 0);
+    QPalette pal = QApplication::palette();
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawRect(frame.adjusted(0, 0, -2, -2));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, -1, -1));
+    QString t = qtext(w);
+    if (!t.isEmpty()) {
+        int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        QRect textArea = r.adjusted(7, 0, -7, 0);
+        p.setFont(widget->font());
+        QRect label = p.boundingRect(textArea, flags, t).adjusted(-1, 0, 1, 1);
+        p.fillRect(label, c.fill ? c.brush : pal.color(QPalette::Window));
+        drawLabel(p, w, textArea, flags, c);
+    }
+}
+
+// Check boxes (two- and three-state) and radio buttons: the indicator, then
+// the text beside it.
+void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
+{
+    QWidget* widget = w->widget;
+    auto* button = static_cast<QAbstractButton*>(widget);
+    QRect r = widget->rect();
+    HWND hwnd = w->hwnd;
+    Colors c = requestColors(w, p, WM_CTLCOLORSTATIC);
+    if (!lookup(hwnd))
+        return;
+    if (c.fill)
+        p.fillRect(r, c.brush);
+    const int box = 13;
+    bool leftText = w->style & BS_LEFTTEXT;
+    QStyleOptionButton opt;
+    opt.initFrom(widget);
+    opt.rect = QRect(leftText ? r.width() - box : 0, (r.height() - box) / 2, box, box);
+    opt.state &= ~QStyle::State_HasFocus;
+    int check = checkOf(w);
+    opt.state |= check == BST_CHECKED ? QStyle::State_On
+                 : check == BST_INDETERMINATE ? QStyle::State_NoChange
+                                                : QStyle::State_Off;
+    if (button->isDown())
+        opt.state |= QStyle::State_Sunken;
+    bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    widget->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &opt,
+                                   &p, widget);
+    QRect textArea = leftText ? r.adjusted(0, 0, -(box + 4), 0) : r.adjusted(box + 4, 0, 0, 0);
+    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
+                ((w->style & BS_MULTILINE) ? Qt::TextWordWrap : Qt::TextSingleLine) |
+                ((w->style & BS_CENTER) == BS_CENTER ? Qt::AlignHCenter
+                 : (w->style & BS_RIGHT)            ? Qt::AlignRight
+                                                    : Qt::AlignLeft);
+    drawLabel(p, w, textArea, flags, c);
+    if (widget->hasFocus() && !qtext(w).isEmpty()) {
+        QStyleOptionFocusRect fr;
+        fr.initFrom(widget);
+        p.setFont(widget->font());
+        fr.rect = p.boundingRect(textArea, flags, qtext(w)).adjusted(-1, 0, 1, 0);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, widget);
+    }
+}
+
+// Push and default push buttons.
+void paintPushButton(Window* w, QPainter& p, UINT type)
+{
+    QWidget* widget = w->widget;
+    auto* button = static_cast<QAbstractButton*>(widget);
+    QRect r = widget->rect();
+    HWND hwnd = w->hwnd;
+    Colors c = requestColors(w, p, WM_CTLCOLORBTN);
+    if (!lookup(hwnd))
+        return;
+    if (c.fill)
+        p.fillRect(r, c.brush);
+    QStyleOptionButton opt;
+    opt.initFrom(widget);
+    opt.rect = r;
+    opt.text = qtext(w);
+    if (button->isDown() || checkOf(w))
+        opt.state |= QStyle::State_Sunken;
+    else
+        opt.state |= QStyle::State_Raised;
+    if (type == BS_DEFPUSHBUTTON)
+        opt.features |= QStyleOptionButton::DefaultButton;
+    // BS_FLAT asks for a thin frame instead of a bevel. Qt's flat button draws
+    // no frame at all, which leaves a bare caption that does not read as a
+    // button, so a flat push button keeps the style's normal face.
+    if (w->style & WS_DISABLED)
+        opt.state &= ~QStyle::State_Enabled;
+    widget->style()->drawControl(QStyle::CE_PushButton, &opt, &p, widget);
+}
+
+// The paint routine of each button type.
+struct ButtonKind {
+    UINT type;
+    ButtonPainter paint;
+};
+
+const ButtonKind kButtonKinds[] = {
+    {BS_PUSHBUTTON, paintPushButton},      {BS_DEFPUSHBUTTON, paintPushButton},
+    {BS_CHECKBOX, paintCheckOrRadio},      {BS_AUTOCHECKBOX, paintCheckOrRadio},
+    {BS_3STATE, paintCheckOrRadio},        {BS_AUTO3STATE, paintCheckOrRadio},
+    {BS_RADIOBUTTON, paintCheckOrRadio},   {BS_AUTORADIOBUTTON, paintCheckOrRadio},
+    {BS_GROUPBOX, paintGroupBox},          {BS_OWNERDRAW, paintOwnerDrawn},
+};
+
+void paintButton(Window* w)
+{
+    QPainter p(w->widget);
+    UINT type = buttonType(w);
+    // A type without a routine of its own draws as a push button.
+    ButtonPainter paint = paintPushButton;
+    for (const ButtonKind& kind : kButtonKinds)
+        if (kind.type == type)
+            paint = kind.paint;
+    paint(w, p, type);
+}
+
+void setCheck(Window* w, int check)
+{
+    ButtonState* b = stateOf<ButtonState>(w);
+    if (!b || b->check == check)
+        return;
+    b->check = check;
+    if (w->widget)
+        w->widget->update();
+}
+
+}  // namespace
+
+void clickButton(HWND hwnd)
+{
+    Window* w = lookup(hwnd);
+    if (!w || w->cls->kind != ClassKind::Button || (w->style & WS_DISABLED))
+        return;
+    switch (buttonType(w)) {
+    case BS_AUTOCHECKBOX:
+        setCheck(w, checkOf(w) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case BS_AUTO3STATE:
+        setCheck(w, (checkOf(w) + 1) % 3);
+        break;
+    case BS_AUTORADIOBUTTON:
+        if (w->parent)
+            for (Window* o : groupOf(w))
+                if (o != w && o->cls->kind == ClassKind::Button && buttonType(o) == BS_AUTORADIOBUTTON)
+                    setCheck(o, BST_UNCHECKED);
+        setCheck(w, BST_CHECKED);
+        break;
+    default:
+        break;
+    }
+    if (w->parent)
+        SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(w->id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = lookup(hwnd);
+    if (!w)
+        return 0;
+    auto* button = static_cast<QAbstractButton*>(w->widget.data());
+    switch (msg) {
+    case WM_PAINT:
+        if (w->paintEvent && button)
+            paintButton(w);
+        return 0;
+    case BM_GETCHECK:
+        return checkOf(w);
+    case BM_SETCHECK:
+        setCheck(w, int(wParam) & 3);
+        return 0;
+    case BM_GETSTATE:
+        return checkOf(w) | (button && button->isDown() ? BST_PUSHED : 0) |
+               (button && button->hasFocus() ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        if (button)
+            button->setDown(wParam != 0);
+        return 0;
+    case BM_SETSTYLE:
+        w->style = (w->style & 0xFFFF0000u) | DWORD(wParam & 0xFFFF);
+        applyControlStyle(w);
+        if (lParam && button)
+            button->update();
+        return 0;
+    case BM_CLICK:
+        clickButton(hwnd);
+        return 0;
+    case WM_GETDLGCODE:
+        switch (buttonType(w)) {
+        case BS_GROUPBOX:
+            return DLGC_STATIC;
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+        case BS_OWNERDRAW:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        default:
+            return DLGC_BUTTON;
+        }
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (button)
+            button->update();
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+QWidget* createButtonWidget(QWidget* parent, Window* w)
+{
+    w->state.emplace<ButtonState>();
+    auto* b = new ButtonWidget(parent);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+void applyButtonStyle(Window* w)
+{
+    QWidget* widget = w->widget;
+    bool group = buttonType(w) == BS_GROUPBOX;
+    // A group box is only a frame: clicks go to what lies under it.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents, group);
+    widget->setFocusPolicy(group ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+}  // namespace platform::user

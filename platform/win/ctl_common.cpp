@@ -1,0 +1,110 @@
+// What the built-in control classes share: the colour request to the parent
+// before a control paints, drawing a control's text with those colours, and
+// making a control's widget and applying its style by class.
+#include "ctl_internal.h"
+#include "wingdi.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace platform::user {
+
+Colors requestColors(Window* w, QPainter& p, UINT msg, HDC* keepDC)
+{
+    Colors c;
+    HDC dc = platform::createPainterDC(&p, w->widget);
+    HWND parent = w->parent;
+    HWND hwnd = w->hwnd;
+    HBRUSH br = nullptr;
+    if (parent)
+        br = reinterpret_cast<HBRUSH>(SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    else
+        br = reinterpret_cast<HBRUSH>(DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    QColor bc;
+    if (br && platform::brushColor(br, &bc)) {
+        c.fill = true;
+        c.brush = bc;
+    }
+    c.text = platform::qcolorOf(GetTextColor(dc));
+    c.opaque = GetBkMode(dc) == OPAQUE;
+    c.back = platform::qcolorOf(GetBkColor(dc));
+    if (keepDC)
+        *keepDC = dc;
+    else
+        platform::deleteDC(dc);
+    return c;
+}
+
+QString qtext(const Window* w) { return QString::fromUtf8(w->text.c_str()); }
+
+// Draws a control's text in a rectangle with the DC's colours: the text
+// colour, and with OPAQUE the background colour behind the text.
+void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Colors& c)
+{
+    QString t = qtext(w);
+    if (t.isEmpty())
+        return;
+    p.save();
+    // Control text is drawn crisp, without smoothing, as the classic system
+    // look does: every text pixel has the DC's text colour.
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont f = w->widget->font();
+    f.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(f);
+    QRect bound = p.boundingRect(r, flags, t);
+    if (c.opaque)
+        p.fillRect(bound.intersected(r), c.back);
+    QColor color = c.text;
+    if (w->style & WS_DISABLED)
+        color = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    p.setPen(color);
+    p.drawText(r, flags, t);
+    p.restore();
+}
+
+int mnemonicFlag(const Window* w, DWORD noPrefixBit)
+{
+    return (w->style & noPrefixBit) ? 0 : Qt::TextShowMnemonic;
+}
+
+// ---------------------------------------------------------------- widgets
+
+QWidget* createControlWidget(ClassKind kind, QWidget* parent, Window* w)
+{
+    switch (kind) {
+    case ClassKind::Button:
+        return createButtonWidget(parent, w);
+    case ClassKind::Static:
+        return createStaticWidget(parent, w);
+    case ClassKind::ComboBox:
+        return createComboWidget(parent, w);
+    case ClassKind::Tooltip:
+    default:
+        return createTooltipWidget(parent, w);
+    }
+}
+
+void applyControlStyle(Window* w)
+{
+    QWidget* widget = w->widget;
+    if (!widget)
+        return;
+    switch (w->cls->kind) {
+    case ClassKind::Button:
+        applyButtonStyle(w);
+        break;
+    case ClassKind::Static:
+        applyStaticStyle(w);
+        break;
+    case ClassKind::ComboBox:
+        applyComboStyle(w);
+        break;
+    default:
+        break;
+    }
+    if (w->parent)
+        widget->setEnabled(!(w->style & WS_DISABLED));
+    widget->update();
+}
+
+}  // namespace platform::user

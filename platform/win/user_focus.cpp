@@ -1,0 +1,111 @@
+// Focus, activation and mouse capture.
+#include "user_internal.h"
+
+#include <QApplication>
+
+namespace platform::user {
+
+namespace {
+
+HWND g_lastFocus = nullptr;
+HWND g_lastActive = nullptr;
+
+}  // namespace
+
+void noteFocus(HWND hwnd) { g_lastFocus = hwnd; }
+void noteActive(HWND hwnd) { g_lastActive = hwnd; }
+
+void forgetFocusOf(HWND hwnd)
+{
+    if (g_lastFocus == hwnd)
+        g_lastFocus = nullptr;
+    if (g_lastActive == hwnd)
+        g_lastActive = nullptr;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+HWND GetActiveWindow()
+{
+    if (QWidget* a = QApplication::activeWindow())
+        if (HWND h = platform::handleOf(a))
+            return h;
+    return lookup(g_lastActive) ? g_lastActive : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    HWND old = GetActiveWindow();
+    Window* w = lookup(hwnd);
+    if (w && w->widget) {
+        Window* root = rootOf(w);
+        root->widget->activateWindow();
+        g_lastActive = root->hwnd;
+    }
+    return old;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || IsWindow(hwnd); }
+
+HWND GetFocus()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+        if (QWidget* a = QApplication::activeWindow())
+            f = a->focusWidget();
+    if (!f) {
+        Window* last = lookup(g_lastFocus);
+        if (last && last->widget && last->widget->window()->focusWidget() == last->widget)
+            return g_lastFocus;
+        return nullptr;
+    }
+    for (QWidget* p = f; p; p = p->parentWidget())
+        if (HWND h = platform::handleOf(p))
+            return h;
+    return nullptr;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND old = GetFocus();
+    if (!hwnd) {
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        g_lastFocus = nullptr;
+        return old;
+    }
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget || (w->style & WS_DISABLED))
+        return nullptr;
+    QWidget* top = w->widget->window();
+    if (top && !top->isActiveWindow() && top->isVisible())
+        top->activateWindow();
+    g_lastFocus = hwnd;
+    w->widget->setFocus(Qt::OtherFocusReason);
+    return old;
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND old = GetCapture();
+    Window* w = lookup(hwnd);
+    if (w && w->widget)
+        w->widget->grabMouse();
+    return old;
+}
+
+HWND GetCapture()
+{
+    QWidget* g = QWidget::mouseGrabber();
+    return g ? platform::handleOf(g) : nullptr;
+}
+
+BOOL ReleaseCapture()
+{
+    if (QWidget* g = QWidget::mouseGrabber())
+        g->releaseMouse();
+    return TRUE;
+}

@@ -1,0 +1,397 @@
+// Position and visibility: showing, hiding and enabling windows, frames of
+// top-level windows, geometry and coordinate mapping, and rectangle maths.
+#include "user_internal.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace platform::user {
+
+namespace {
+
+// Raises a top-level window where the platform can stack windows.
+void raiseWindow(QWidget* widget)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        widget->raise();
+}
+
+}  // namespace
+
+Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle)
+{
+    Qt::WindowFlags f = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (style & WS_SYSMENU)
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX)
+            f |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            f |= Qt::WindowMaximizeButtonHint;
+    } else {
+        f |= Qt::FramelessWindowHint;
+    }
+    if (exStyle & WS_EX_TOPMOST)
+        f |= Qt::WindowStaysOnTopHint;
+    return f;
+}
+
+QMargins marginsOf(QWidget* widget)
+{
+    QRect g = widget->geometry();
+    QRect f = widget->frameGeometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+void applyFrame(Window* w)
+{
+    if (w->parent || !w->widget)
+        return;
+    QWidget* widget = w->widget;
+    Qt::WindowFlags want = topLevelFlags(w->style, w->exStyle);
+    if (widget->windowFlags() == want)
+        return;
+    bool visible = widget->isVisible();
+    bool wasFrameless = widget->windowFlags() & Qt::FramelessWindowHint;
+    QRect outer = widget->frameGeometry();
+    if (!wasFrameless)
+        w->frameMargins = marginsOf(widget);
+    widget->setWindowFlags(want);
+    // The outer rectangle stays; the client area takes what the frame gave up
+    // (or gives back what a new frame takes).
+    if (want & Qt::FramelessWindowHint)
+        widget->setGeometry(outer);
+    else
+        widget->setGeometry(outer.marginsRemoved(w->frameMargins));
+    if (visible)
+        widget->show();
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+// ---------------------------------------------------------------- state
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    Window* w = lookup(hwnd);
+    if (!w)
+        return FALSE;
+    for (Window* p = w; p; p = lookup(p->parent))
+        if (!(p->style & WS_VISIBLE))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    Window* w = lookup(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    Window* w = lookup(hwnd);
+    if (!w)
+        return FALSE;
+    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable)
+        w->style &= ~DWORD(WS_DISABLED);
+    else
+        w->style |= WS_DISABLED;
+    // A disabled top-level window still paints normally; it only takes no
+    // input (see isTopLevelDisabled). A child shows the disabled look.
+    if (w->widget && w->parent)
+        w->widget->setEnabled(enable);
+    if (wasDisabled == (enable ? TRUE : FALSE)) {
+        SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        if ((w = lookup(hwnd)) != nullptr && w->widget)
+            w->widget->update();
+    }
+    return wasDisabled;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    QWidget* widget = w->widget;
+    bool top = !w->parent;
+    if (cmd == SW_HIDE) {
+        w->style &= ~DWORD(WS_VISIBLE);
+        widget->hide();
+        return wasVisible;
+    }
+    w->style |= WS_VISIBLE;
+    if (top && w->owner && !(w->exStyle & WS_EX_APPWINDOW)) {
+        Window* o = lookup(w->owner);
+        if (o && o->widget && o->widget->windowHandle()) {
+            widget->winId();
+            if (widget->windowHandle())
+                widget->windowHandle()->setTransientParent(o->widget->windowHandle());
+        }
+    }
+    switch (cmd) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        if (top) {
+            widget->showMinimized();
+            w->style |= WS_MINIMIZE;
+        } else {
+            widget->show();
+        }
+        break;
+    case SW_SHOWMAXIMIZED:
+        if (top)
+            widget->showMaximized();
+        else
+            widget->show();
+        w->style &= ~DWORD(WS_MINIMIZE);
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        if (top)
+            widget->showNormal();
+        else
+            widget->show();
+        w->style &= ~DWORD(WS_MINIMIZE);
+        if (top) {
+            raiseWindow(widget);
+            widget->activateWindow();
+            noteActive(hwnd);
+        }
+        break;
+    case SW_SHOWNA:
+    case SW_SHOWNOACTIVATE:
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        widget->show();
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+    default:
+        widget->show();
+        if (top && !widget->isMinimized()) {
+            raiseWindow(widget);
+            widget->activateWindow();
+            noteActive(hwnd);
+        }
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    Window* w = lookup(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->widget && !w->parent)
+        return w->widget->isMinimized() || (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+    return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd)
+{
+    Window* w = lookup(hwnd);
+    return w && w->widget && !w->parent && w->widget->isMaximized();
+}
+
+// ---------------------------------------------------------------- geometry
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, w->widget->width(), w->widget->height()};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget || !rect)
+        return FALSE;
+    QRect r;
+    if (w->parent) {
+        QPoint tl = w->widget->mapToGlobal(QPoint(0, 0));
+        r = QRect(tl, w->widget->size());
+    } else {
+        r = w->widget->frameGeometry();
+    }
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget || !pt)
+        return FALSE;
+    QPoint p = w->widget->mapFromGlobal(QPoint(pt->x, pt->y));
+    pt->x = p.x();
+    pt->y = p.y();
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget || !pt)
+        return FALSE;
+    QPoint p = w->widget->mapToGlobal(QPoint(pt->x, pt->y));
+    pt->x = p.x();
+    pt->y = p.y();
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
+{
+    if (!points)
+        return 0;
+    QPoint origin(0, 0);
+    QPoint fromOrigin = origin, toOrigin = origin;
+    if (from) {
+        Window* w = lookup(from);
+        if (!w || !w->widget)
+            return 0;
+        fromOrigin = w->widget->mapToGlobal(origin);
+    }
+    if (to) {
+        Window* w = lookup(to);
+        if (!w || !w->widget)
+            return 0;
+        toOrigin = w->widget->mapToGlobal(origin);
+    }
+    QPoint d = fromOrigin - toOrigin;
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x += d.x();
+        points[i].y += d.y();
+    }
+    return MAKELONG(d.x(), d.y());
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    Window* w = lookup(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    QWidget* widget = w->widget;
+    if (flags & SWP_FRAMECHANGED)
+        applyFrame(w);
+    bool top = !w->parent;
+    QMargins m = top ? marginsOf(widget) : QMargins();
+    if (!(flags & SWP_NOSIZE))
+        widget->resize(std::max(cx - m.left() - m.right(), 0), std::max(cy - m.top() - m.bottom(), 0));
+    if (!(flags & SWP_NOMOVE))
+        widget->move(x, y);
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)
+            raiseWindow(widget);
+        else if (insertAfter == HWND_BOTTOM)
+            widget->lower();
+        else if (Window* a = lookup(insertAfter); a && a->widget && a->parent == w->parent)
+            widget->stackUnder(a->widget);
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    else if (flags & SWP_HIDEWINDOW)
+        ShowWindow(hwnd, SW_HIDE);
+    if (!(flags & SWP_NOREDRAW) && lookup(hwnd) && w->widget)
+        w->widget->update();
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) { return rect != nullptr; }
+
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom)
+{
+    if (!rect)
+        return FALSE;
+    *rect = RECT{left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+
+BOOL CopyRect(LPRECT dst, const RECT* src)
+{
+    if (!dst || !src)
+        return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+
+BOOL OffsetRect(LPRECT rect, int dx, int dy)
+{
+    if (!rect)
+        return FALSE;
+    rect->left += dx;
+    rect->right += dx;
+    rect->top += dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT rect, int dx, int dy)
+{
+    if (!rect)
+        return FALSE;
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->right <= rect->left || rect->bottom <= rect->top; }
+
+BOOL PtInRect(const RECT* rect, POINT pt)
+{
+    return rect && pt.x >= rect->left && pt.x < rect->right && pt.y >= rect->top && pt.y < rect->bottom;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        *dst = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    if (IsRectEmpty(a)) {
+        *dst = *b;
+    } else if (IsRectEmpty(b)) {
+        *dst = *a;
+    } else {
+        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom)};
+    }
+    return !IsRectEmpty(dst);
+}
