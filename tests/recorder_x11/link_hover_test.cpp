@@ -1,5 +1,6 @@
 // A link label on a real X server: the pointer moved by the server turns the
-// label to the hover colour at the next poll and back when it leaves.
+// label to the hover colour at the next poll, shows the hand, and the colour
+// goes back when it leaves.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -69,6 +70,10 @@ TEST(LinkHover, PointerOverTheLabelShowsTheHoverColourAndLeavingRestoresIt)
     EXPECT_TRUE(Until([&] { return label.m_bMouseOver && ShowsColour(label, label.m_crHover); }, 2000))
         << "no hover colour with the pointer on the label";
     EXPECT_FALSE(ShowsColour(label, label.m_crVisited));
+    // The pointer's moves over the label ask it for the cursor: the hand.
+    EXPECT_TRUE(Until([&] { return platform::widgetOf(label.m_hWnd)->cursor().shape() == Qt::PointingHandCursor; },
+                      2000))
+        << "no hand over the link";
 
     QCursor::setPos(rect.right + 40, rect.bottom + 40);
     EXPECT_TRUE(Until([&] { return !label.m_bMouseOver && ShowsColour(label, label.m_crVisited); }, 2000))
