@@ -27,7 +27,7 @@ set(qt_allowed
   platform/win/
   platform/afx/
   tests/capture_binding/
-  tests/common/gtest_qt_main.cpp
+  tests/common/
   tests/engine_control/
   tests/platform/
   tests/platform_x11/

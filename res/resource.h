@@ -68,5 +68,5 @@
 // Endpoints of the Help dialog: the home page's address, shown by the
 // home-page link and opened as it is, and the support mail address, shown by
 // the support link and opened behind "mailto:".
-#define HOMEPAGE_URL                    "https://www.quorvel.example/"
-#define SUPPORT_ADDRESS                 "support@quorvel.example"
+#define HOMEPAGE_URL                    "https://quorvel.example.org/recorder/"
+#define SUPPORT_ADDRESS                 "support@quorvel.example.org"

@@ -6,6 +6,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/setup.sh"
-build=${QUORVEL_BUILD_DIR:-$here/build}
+build=$(cd "${QUORVEL_BUILD_DIR:-$here/build}" && pwd)
 cd "$build"
 exec "$build/quorvel-recorder" "$@"

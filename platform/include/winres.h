@@ -9,9 +9,11 @@
 // (RegisterStringResource, RegisterVersionResource). Named (non-integer)
 // resources use the name in place of the number.
 //
-// The platform has no foreign modules: LoadLibrary only finds modules that
-// the program registered itself (platform::registerModule), so a program
-// that tries to borrow a resource of a system program fails cleanly.
+// The platform has one system module, the help program "winhlp32.exe" in the
+// Windows directory, whose cursor resource 106 is the desktop's pointing-hand
+// cursor. Otherwise LoadLibrary only finds modules that the program
+// registered itself (platform::registerModule), so a program that tries to
+// borrow a resource of another system program fails cleanly.
 #pragma once
 
 #include "wintypes.h"
@@ -122,8 +124,9 @@ void SetLastError(DWORD dwErrCode);
 // (matched by file name or by path, without regard to case), else NULL.
 HMODULE GetModuleHandleA(LPCSTR lpModuleName);
 #define GetModuleHandle GetModuleHandleA
-// Loads a registered module (a reference count per module); any other path
-// gives NULL with the last error ERROR_MOD_NOT_FOUND.
+// Loads the system's help program or a registered module (a reference count
+// per module); any other path gives NULL with the last error
+// ERROR_MOD_NOT_FOUND.
 HMODULE LoadLibraryA(LPCSTR lpLibFileName);
 #define LoadLibrary LoadLibraryA
 BOOL FreeLibrary(HMODULE hLibModule);

@@ -5,14 +5,19 @@
 // the user's home folder; there are no other drives.
 //
 // Shell "open" hands a URL or an existing file to the desktop's default
-// handler. WinExec starts a program without a shell, its command line split
-// into arguments by the C runtime's quoting rules.
+// handler (through "gio open"); a file is always opened by its handler, never
+// run, and a URL is always one argument of the handler. Only well-known
+// schemes and schemes the desktop has a handler for make URLs: "ab:cd.txt" is
+// a file name. WinExec starts a program without a shell, its command line
+// split into arguments by the C runtime's quoting rules.
 //
 // The registry is a read-only view of what the desktop knows:
 //   HKEY_CLASSES_ROOT\.htm, \.html        default value "htmlfile"
 //   HKEY_CLASSES_ROOT\htmlfile\shell\open\command
 //                                         the default application for
-//                                         text/html as a command line with "%1"
+//                                         text/html as a command line with "%1",
+//                                         each argument quoted as WinExec
+//                                         splits it
 // Both are missing when the desktop has no default application for HTML.
 #pragma once
 
@@ -148,15 +153,12 @@ std::string nativePathError(const std::string& path);
 // closing quote or the first blank, with no backslash rules.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
-// Test hooks. Each replaces the step that would reach the desktop; an empty
-// function restores the real behaviour.
-// What ShellExecute opens: a URL ("mailto:...", "http://...", or
-// "file:///abs/path" for a file). Returns whether it could be opened.
-void setShellOpenHandler(std::function<bool(const std::string& url)> handler);
-// What WinExec starts: the program's native path and its arguments.
-// Returns whether it started.
-void setProcessStartHandler(
-    std::function<bool(const std::string& program, const std::vector<std::string>& args)> handler);
+// Quotes one argument so that splitCommandLine gives it back whole: as it is
+// when it has no blank, tab or quote and is not empty, else in quotes with
+// the quotes and the backslashes before them escaped.
+std::string quoteArgument(const std::string& argument);
+
+// Test hook, replacing the desktop's answer.
 // The desktop's default application for a MIME type as a desktop-entry Exec
 // line ("prog --flag %u"), or "" for none.
 void setDefaultAppQuery(std::function<std::string(const std::string& mimeType)> query);

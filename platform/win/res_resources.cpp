@@ -185,8 +185,22 @@ void SetLastError(DWORD code) { g_lastError = code; }
 
 // ---------------------------------------------------------------- modules
 
+// The modules of the system that the platform offers: the help program in
+// the Windows directory, whose cursor 106 is the desktop's pointing hand,
+// the cursor that programs borrow from it for links.
+static void registerSystemModules()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    HMODULE help = platform::registerModule("C:\\Windows\\winhlp32.exe");
+    platform::registerModuleCursor(help, 106, LoadCursorA(nullptr, IDC_HAND));
+}
+
 static Module* findModule(LPCSTR name)
 {
+    registerSystemModules();
     std::string native = platform::nativePath(name);
     QString wanted = QString::fromStdString(native);
     bool bare = std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&

@@ -1,13 +1,11 @@
 // ShellExecute ("open" through the desktop's default handler) and WinExec
 // (a program started without a shell).
 #include "winres.h"
+#include "shell_internal.h"
 #include "winshell.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,70 +15,71 @@
 
 namespace {
 
-std::function<bool(const std::string&)>& openHandler()
-{
-    static std::function<bool(const std::string&)> handler;
-    return handler;
-}
-
-std::function<bool(const std::string&, const std::vector<std::string>&)>& startHandler()
-{
-    static std::function<bool(const std::string&, const std::vector<std::string>&)> handler;
-    return handler;
-}
-
 HINSTANCE result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
-// Hands a URL to the desktop: its URL handler, else "gio open".
-bool openWithDesktop(const std::string& url)
+// Hands a URL to the desktop's default handler for it through "gio open",
+// which starts the handler itself (no shell) with the URL as one argument,
+// and fails when no application takes it. It returns as soon as the handler
+// is started; one that is still busy after a while has found a handler and
+// is left to finish on its own.
+bool openWithGio(const QString& gio, const std::string& url)
 {
-    QUrl qurl = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::TolerantMode);
-    // The off-screen platform has no URL handler of its own.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != QStringLiteral("offscreen") && QDesktopServices::openUrl(qurl))
-        return true;
-    QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    if (!gio.isEmpty()) {
-        // "gio open" returns once it has handed the URL on, and fails when
-        // no application takes it: so a failure is reported as one.
-        QProcess process;
-        process.start(gio, {QStringLiteral("open"), QString::fromStdString(url)});
-        if (!process.waitForStarted(3000))
-            return false;
-        // Still busy after a while: it has found a handler and waits on it.
-        if (!process.waitForFinished(5000))
-            return true;
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    auto* process = new QProcess;
+    process->setProgram(gio);
+    // "--": nothing in the URL is taken for an option.
+    process->setArguments({QStringLiteral("open"), QStringLiteral("--"), QString::fromStdString(url)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(2000)) {
+        delete process;
+        return false;
     }
-    QString xdg = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdg.isEmpty())
-        return QProcess::startDetached(xdg, {QString::fromStdString(url)});
-    return false;
+    if (!process->waitForFinished(2000)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }
 
 bool openUrl(const std::string& url)
 {
-    if (openHandler())
-        return openHandler()(url);
-    return openWithDesktop(url);
+    QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (!gio.isEmpty())
+        return openWithGio(gio, url);
+    // Without gio, xdg-open: it cannot say whether a handler took the URL.
+    QString xdg = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !xdg.isEmpty() && QProcess::startDetached(xdg, {QString::fromStdString(url)});
 }
 
-bool startProcess(const std::string& program, const std::vector<std::string>& args)
+// Schemes that are URLs whether or not the desktop has a handler for them.
+bool isKnownScheme(const QString& scheme)
 {
-    if (startHandler())
-        return startHandler()(program, args);
-    QStringList list;
-    for (const std::string& a : args)
-        list << QString::fromStdString(a);
-    return QProcess::startDetached(QString::fromStdString(program), list);
+    static const char* const known[] = {
+        "http", "https", "ftp", "ftps", "sftp", "file", "mailto", "news", "nntp", "telnet",
+        "irc", "ircs", "ssh", "tel", "sms", "xmpp", "webcal", "magnet", "smb", "data",
+    };
+    for (const char* k : known)
+        if (scheme == QLatin1String(k))
+            return true;
+    return false;
 }
 
-// "scheme:..." with a scheme of two or more characters (one letter is a
-// drive).
+// A URL: "scheme:..." whose scheme is a well-known one or one the desktop
+// has a handler for. Any other "name:rest" is a file name (one letter before
+// the colon is a drive).
 bool isUrl(const std::string& s)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    return scheme.match(QString::fromStdString(s)).hasMatch();
+    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]+):"));
+    QRegularExpressionMatch m = pattern.match(QString::fromStdString(s));
+    if (!m.hasMatch())
+        return false;
+    QString scheme = m.captured(1).toLower();
+    if (isKnownScheme(scheme))
+        return true;
+    return !platform::shell::defaultAppExec("x-scheme-handler/" + scheme.toStdString()).empty();
 }
 
 // The native path of a program named on a command line: a path as it is,
@@ -95,17 +94,6 @@ QString resolveProgram(const std::string& name)
 }
 
 }  // namespace
-
-namespace platform {
-
-void setShellOpenHandler(std::function<bool(const std::string&)> handler) { openHandler() = std::move(handler); }
-
-void setProcessStartHandler(std::function<bool(const std::string&, const std::vector<std::string>&)> handler)
-{
-    startHandler() = std::move(handler);
-}
-
-}  // namespace platform
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT)
 {
@@ -140,19 +128,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
         SetLastError(folderMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
         return result(folderMissing ? SE_ERR_PNF : SE_ERR_FNF);
     }
-    if (info.isFile() && info.isExecutable()) {
-        // A program runs with the parameters as its command line.
-        std::vector<std::string> args;
-        if (parameters && *parameters) {
-            args = platform::splitCommandLine(std::string("x ") + parameters);
-            args.erase(args.begin());
-        }
-        if (!startProcess(path, args)) {
-            SetLastError(ERROR_BAD_FORMAT);
-            return result(SE_ERR_NOASSOC);
-        }
-        return result(42);
-    }
+    // A document or folder goes to its handler, never runs: a file with its
+    // execute bit is opened, not executed, and takes no parameters.
     if (!openUrl(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString())) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return result(SE_ERR_NOASSOC);
@@ -178,9 +155,34 @@ UINT WinExec(LPCSTR commandLine, UINT)
         return ERROR_BAD_FORMAT;
     }
     args.erase(args.begin());
-    if (!startProcess(program.toStdString(), args)) {
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    if (!QProcess::startDetached(program, list)) {
         SetLastError(ERROR_BAD_FORMAT);
         return ERROR_BAD_FORMAT;
     }
     return 33;
+}
+
+std::string platform::quoteArgument(const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string out = "\"";
+    size_t slashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    // Backslashes before the closing quote are doubled as well.
+    out.append(2 * slashes, '\\');
+    out += '"';
+    return out;
 }

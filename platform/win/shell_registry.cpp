@@ -1,6 +1,7 @@
 // The registry: a read-only view of the desktop's default application for
 // HTML documents under HKEY_CLASSES_ROOT.
 #include "winres.h"
+#include "shell_internal.h"
 #include "winshell.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,30 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// A desktop-entry string value with its escapes (\s \n \t \r \\) undone.
+QString unescapeValue(const QString& value)
+{
+    QString out;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 >= value.size()) {
+            out += value[i];
+            continue;
+        }
+        QChar c = value[++i];
+        if (c == QLatin1Char('s'))
+            out += QLatin1Char(' ');
+        else if (c == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (c == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (c == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else
+            out += c;
+    }
+    return out;
+}
+
 // The Exec line of a desktop entry found by its id in the applications
 // folders.
 std::string execOf(const QString& desktopId)
@@ -59,7 +85,7 @@ std::string execOf(const QString& desktopId)
         if (line.startsWith(QLatin1Char('[')))
             inEntry = line == QStringLiteral("[Desktop Entry]");
         else if (inEntry && line.startsWith(QStringLiteral("Exec=")))
-            return line.mid(5).trimmed().toStdString();
+            return unescapeValue(line.mid(5).trimmed()).toStdString();
     }
     return std::string();
 }
@@ -82,36 +108,104 @@ std::string desktopDefaultApp(const std::string& mimeType)
     return id.isEmpty() ? std::string() : execOf(id);
 }
 
-// A desktop-entry Exec line as a command with "%1": the file and URL field
-// codes become "%1", the other field codes go, "%%" is a percent sign.
-std::string commandOf(const std::string& exec)
+// The arguments of an Exec line, split by the desktop-entry rules: blanks
+// separate, double quotes group, and in quotes a backslash makes the next
+// character plain. nullopt for an unbalanced quote.
+std::optional<std::vector<QString>> splitExec(const QString& exec)
 {
-    QString in = QString::fromStdString(exec), out;
-    bool placed = false;
-    for (int i = 0; i < in.size(); ++i) {
-        if (in[i] != QLatin1Char('%') || i + 1 >= in.size()) {
-            out += in[i];
-            continue;
-        }
-        QChar code = in[++i];
-        if (code == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-        } else if (QStringLiteral("uUfF").contains(code)) {
-            if (!placed)
-                out += QStringLiteral("\"%1\"");
-            placed = true;
+    std::vector<QString> args;
+    QString arg;
+    bool inArg = false, quoted = false;
+    for (int i = 0; i < exec.size(); ++i) {
+        QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                arg += exec[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                arg += c;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inArg)
+                args.push_back(arg);
+            arg.clear();
+            inArg = false;
+        } else {
+            inArg = true;
+            if (c == QLatin1Char('"'))
+                quoted = true;
+            else
+                arg += c;
         }
     }
-    out = out.simplified();
-    if (!placed && !out.isEmpty())
-        out += QStringLiteral(" \"%1\"");
-    return out.toStdString();
+    if (quoted)
+        return std::nullopt;
+    if (inArg)
+        args.push_back(arg);
+    return args;
+}
+
+// A desktop-entry Exec line as a command line with a quoted "%1" where the
+// file or URL goes. Each argument is quoted so that WinExec splits the line
+// back into the same arguments; an argument that holds the file or URL field
+// code (%f %F %u %U) becomes the placeholder, the other field codes go, and
+// "%%" is a percent sign. Without a field code the placeholder goes last.
+// "" when the line cannot be read or names no program.
+std::string commandOf(const std::string& exec)
+{
+    std::optional<std::vector<QString>> args = splitExec(QString::fromStdString(exec));
+    if (!args || args->empty())
+        return std::string();
+    std::string out;
+    bool placed = false;
+    for (size_t n = 0; n < args->size(); ++n) {
+        const QString& in = (*args)[n];
+        QString text;
+        bool placeholder = false;
+        for (int i = 0; i < in.size(); ++i) {
+            if (in[i] != QLatin1Char('%') || i + 1 >= in.size()) {
+                text += in[i];
+                continue;
+            }
+            QChar code = in[++i];
+            if (code == QLatin1Char('%'))
+                text += QLatin1Char('%');
+            else if (QStringLiteral("uUfF").contains(code))
+                placeholder = true;
+        }
+        std::string piece;
+        if (placeholder) {
+            if (n == 0 || placed)
+                continue;
+            placed = true;
+            piece = "\"%1\"";
+        } else if (text.isEmpty() && in.contains(QLatin1Char('%'))) {
+            continue;  // only field codes that expand to nothing here
+        } else if (n == 0) {
+            // The program's name: quotes group it, with no escapes.
+            if (text.contains(QLatin1Char('"')))
+                return std::string();
+            piece = text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('\t'))
+                        ? "\"" + text.toStdString() + "\""
+                        : text.toStdString();
+            if (piece.empty())
+                return std::string();
+        } else {
+            piece = platform::quoteArgument(text.toStdString());
+        }
+        if (!out.empty())
+            out += ' ';
+        out += piece;
+    }
+    if (!placed)
+        out += " \"%1\"";
+    return out;
 }
 
 const std::string& htmlCommand()
 {
     if (!cachedCommand()) {
-        std::string exec = appQuery() ? appQuery()("text/html") : desktopDefaultApp("text/html");
+        std::string exec = platform::shell::defaultAppExec("text/html");
         cachedCommand() = exec.empty() ? std::string() : commandOf(exec);
     }
     return *cachedCommand();
@@ -197,6 +291,11 @@ bool lookup(HKEY root, const std::string& path, std::optional<std::string>* valu
 }  // namespace
 
 namespace platform {
+
+std::string shell::defaultAppExec(const std::string& mimeType)
+{
+    return appQuery() ? appQuery()(mimeType) : desktopDefaultApp(mimeType);
+}
 
 void setDefaultAppQuery(std::function<std::string(const std::string&)> query)
 {

@@ -1,5 +1,5 @@
 // Paths, command lines, the shell's open, process start and the registry
-// view, with the hooks standing in for the desktop.
+// view, on a desktop of the test's own.
 #include "winres.h"
 #include "winshell.h"
 
@@ -8,34 +8,17 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <iterator>
+
+#include "test_desktop.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Restores the real handlers whatever a test did.
+// Restores the desktop's own answer whatever a test did.
 struct Hooks {
-    std::vector<std::string> opened;
-    std::vector<std::vector<std::string>> started;
-    Hooks()
-    {
-        platform::setShellOpenHandler([this](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
-        platform::setProcessStartHandler([this](const std::string& program, const std::vector<std::string>& args) {
-            std::vector<std::string> call{program};
-            call.insert(call.end(), args.begin(), args.end());
-            started.push_back(call);
-            return true;
-        });
-    }
-    ~Hooks()
-    {
-        platform::setShellOpenHandler(nullptr);
-        platform::setProcessStartHandler(nullptr);
-        platform::setDefaultAppQuery(nullptr);
-    }
+    ~Hooks() { platform::setDefaultAppQuery(nullptr); }
 };
 
 INT_PTR code(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h); }
@@ -90,60 +73,133 @@ TEST(ShellPaths, CommandLinesSplitByTheRuntimeRules)
         EXPECT_EQ(platform::splitCommandLine(c.line), c.args) << c.line;
 }
 
-TEST(ShellExec, WinExecStartsProgramsWithSplitArguments)
+TEST(ShellPaths, QuotedArgumentsSplitBackWhole)
 {
-    Hooks hooks;
-    EXPECT_GT(WinExec("sh -c \"exit 0\" \"two words\"", 5), 31u);
-    ASSERT_EQ(hooks.started.size(), 1u);
-    EXPECT_EQ(hooks.started[0][0].front(), '/') << "found on the search path";
-    EXPECT_EQ(hooks.started[0], (std::vector<std::string>{hooks.started[0][0], "-c", "exit 0", "two words"}));
+    const char* const args[] = {
+        "plain", "", "two words", "tab\there", "say \"hi\"", "\"", "end\\", "dir\\ \"x\"", "a\\\\\"b", "\\\\server\\x",
+        "https://quorvel.example.org/?q=\" --new-window file:///etc/passwd",
+    };
+    for (const char* a : args) {
+        std::vector<std::string> split = platform::splitCommandLine("prog " + platform::quoteArgument(a));
+        EXPECT_EQ(split, (std::vector<std::string>{"prog", a})) << a;
+    }
+    EXPECT_EQ(platform::quoteArgument("https://quorvel.example.org/a?b=c"), "https://quorvel.example.org/a?b=c")
+        << "quoted only when needed";
+}
+
+TEST(ShellExec, WinExecStartsProgramsWithoutAShell)
+{
+    TestDesktop desktop;
+    ASSERT_TRUE(desktop.ok());
+    std::string recorder = desktop.folder() + "/record-call";
+    std::string line = "\"" + recorder + "\" browser \"two words\" $HOME ';' \"a\\\"b\" `id` >out";
+    EXPECT_GT(WinExec(line.c_str(), 5), 31u);
+    std::vector<TestDesktop::Call> calls = desktop.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"two words", "$HOME", "';'", "a\"b", "`id`", ">out"}))
+        << "no shell expanded, split or redirected anything";
 
     EXPECT_EQ(WinExec("/no/such/program --flag", 5), UINT(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(WinExec("quorvel-no-such-program", 5), UINT(ERROR_FILE_NOT_FOUND));
-    QTemporaryDir dir;
-    QFile data(dir.filePath(QStringLiteral("data.txt")));
+    QFile data(QString::fromStdString(desktop.folder() + "/data.txt"));
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-    data.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     data.close();
     EXPECT_EQ(WinExec(data.fileName().toUtf8().constData(), 5), 11u) << "not a program";
     EXPECT_EQ(WinExec("", 5), 0u);
-    EXPECT_EQ(hooks.started.size(), 1u) << "nothing else was started";
+    EXPECT_EQ(WinExec("sh -c \"exit 0\"", 5), 33u) << "a bare name is found on the search path";
+    EXPECT_EQ(desktop.CallsAfterAWhile().size(), 1u) << "nothing else was started";
 }
 
-TEST(ShellExec, ShellExecuteOpensUrlsAndExistingFilesOnly)
+// Each target reaches the desktop's handler for it as one argument: URLs by
+// their scheme, files by their type, relative names from the current
+// directory.
+TEST(ShellExec, ShellExecuteOpensThroughTheDesktopsHandlers)
 {
-    Hooks hooks;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TestDesktop desktop;
+    ASSERT_TRUE(desktop.ok());
     QString saved = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    QFile help(dir.filePath(QStringLiteral("help.htm")));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
+    QDir::setCurrent(QString::fromStdString(desktop.folder()));
+    std::string cwd = QDir::currentPath().toStdString();
+    for (const char* name : {"help.htm", "ab:cd.htm"}) {
+        QFile f(QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>help</body></html>\n");
+    }
 
-    EXPECT_GT(code(ShellExecute(nullptr, "open", "help.htm", nullptr, nullptr, 5)), 32);
-    EXPECT_GT(code(ShellExecute(nullptr, "open", "mailto:support@example.org", nullptr, nullptr, 5)), 32);
-    EXPECT_GT(code(ShellExecute(nullptr, nullptr, "https://www.example.org/", nullptr, nullptr, 5)), 32);
-    ASSERT_EQ(hooks.opened.size(), 3u);
-    EXPECT_EQ(hooks.opened[0], "file://" + QDir(dir.path()).canonicalPath().toStdString() + "/help.htm");
-    EXPECT_EQ(hooks.opened[1], "mailto:support@example.org");
-    EXPECT_EQ(hooks.opened[2], "https://www.example.org/");
+    const struct {
+        const char* target;
+        const char* handler;
+        std::string received;
+    } cases[] = {
+        {"help.htm", "browser", cwd + "/help.htm"},
+        {"https://quorvel.example.org/recorder/", "browser", "https://quorvel.example.org/recorder/"},
+        {"HTTP://quorvel.example.org/", "browser", "HTTP://quorvel.example.org/"},
+        {"mailto:support@quorvel.example.org", "mail", "mailto:support@quorvel.example.org"},
+        {"ab:cd.htm", "browser", cwd + "/ab:cd.htm"},  // not a scheme: a file of the current directory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        size_t before = desktop.CallsAfterAWhile(0).size();
+        EXPECT_GT(code(ShellExecute(nullptr, "open", c.target, nullptr, nullptr, 5)), 32);
+        std::vector<TestDesktop::Call> calls = desktop.WaitForCalls(before + 1);
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().handler, c.handler);
+        EXPECT_EQ(calls.back().args, std::vector<std::string>{c.received});
+    }
+    EXPECT_GT(code(ShellExecute(nullptr, nullptr, "help.htm", nullptr, nullptr, 5)), 32)
+        << "no verb is \"open\"";
+    desktop.WaitForCalls(std::size(cases) + 1);
+    QDir::setCurrent(saved);
+}
+// What cannot be opened is reported as a result of 32 or less, and nothing is
+// started: a missing file or folder, another verb, a scheme without a
+// handler. A file with its execute bit is opened by its handler, never run.
+TEST(ShellExec, ShellExecuteReportsWhatItCannotOpenAndRunsNothing)
+{
+    TestDesktop desktop("html");
+    ASSERT_TRUE(desktop.ok());
+    QString saved = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(desktop.folder()));
+    std::string cwd = QDir::currentPath().toStdString();
+    QFile help(QStringLiteral("help.htm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html><body>help</body></html>\n");
+    help.close();
+    // A page that is also a shell script: opening it must not run it.
+    QFile script(QStringLiteral("tool.htm"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/it-ran\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
 
     SetLastError(0);
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "missing.htm", nullptr, nullptr, 5)), SE_ERR_FNF);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "no-dir\\missing.htm", nullptr, nullptr, 5)), SE_ERR_PNF);
+    EXPECT_EQ(code(ShellExecute(nullptr, "open", "zz:missing.txt", nullptr, nullptr, 5)), SE_ERR_FNF)
+        << "an unknown scheme is a file name";
     EXPECT_LE(code(ShellExecute(nullptr, "print", "help.htm", nullptr, nullptr, 5)), 32);
-    EXPECT_EQ(hooks.opened.size(), 3u) << "failures open nothing";
+    EXPECT_EQ(code(ShellExecute(nullptr, "open", "https://quorvel.example.org/", nullptr, nullptr, 5)),
+              SE_ERR_NOASSOC)
+        << "no handler for https";
+    EXPECT_EQ(code(ShellExecute(nullptr, "open", "mailto:support@quorvel.example.org", nullptr, nullptr, 5)),
+              SE_ERR_NOASSOC);
+    EXPECT_EQ(desktop.CallsAfterAWhile().size(), 0u) << "failures open nothing";
 
-    // A relative name resolves against the directory given.
+    EXPECT_GT(code(ShellExecute(nullptr, "open", "tool.htm", "--flag", nullptr, 5)), 32);
+    std::vector<TestDesktop::Call> calls = desktop.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, std::vector<std::string>{cwd + "/tool.htm"});
+    EXPECT_FALSE(QFile::exists(QStringLiteral("it-ran"))) << "the document was executed";
+
+    // A relative name resolves against the directory given, else the current
+    // one: a page beside the program is not found from elsewhere.
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
+    QDir::setCurrent(QStringLiteral("elsewhere"));
+    EXPECT_GT(code(ShellExecute(nullptr, "open", "help.htm", nullptr, desktop.folder().c_str(), 5)), 32);
+    EXPECT_EQ(code(ShellExecute(nullptr, "open", "help.htm", nullptr, nullptr, 5)), SE_ERR_FNF);
+    EXPECT_EQ(desktop.WaitForCalls(2).size(), 2u);
     QDir::setCurrent(saved);
-    EXPECT_GT(code(ShellExecute(nullptr, "open", "help.htm", nullptr, dir.path().toUtf8().constData(), 5)), 32);
-    EXPECT_EQ(code(ShellExecute(nullptr, "open", "help.htm", nullptr, nullptr, 5)), SE_ERR_FNF)
-        << "not found beside the program when the current directory differs";
-
-    platform::setShellOpenHandler([](const std::string&) { return false; });
-    EXPECT_EQ(code(ShellExecute(nullptr, "open", "mailto:x@y", nullptr, nullptr, 5)), SE_ERR_NOASSOC);
 }
 
 TEST(ShellRegistry, HtmlClassAndOpenCommandComeFromTheDefaultApp)
@@ -205,13 +261,26 @@ TEST(ShellRegistry, ExecLinesBecomeCommandsWithPlaceholder)
         {"viewer %f %i %c", "viewer \"%1\""},
         {"plain", "plain \"%1\""},
         {"pct 100%% %u", "pct 100% \"%1\""},
+        // A field code already in quotes is the one placeholder, not ""%1"".
+        {"browser \"%u\"", "browser \"%1\""},
+        // Quoted arguments stay whole for WinExec, escapes undone.
+        {"\"/opt/My Browser/run\" --title \"A \\\"B\\\"\" %u",
+         "\"/opt/My Browser/run\" --title \"A \\\"B\\\"\" \"%1\""},
+        {"run --url=%u --x", "run \"%1\" --x"},
+        {"\"\" %u", ""},
+        {"broken \"%u", ""},
     };
     Hooks hooks;
     for (const Case& c : cases) {
         platform::setDefaultAppQuery([&](const std::string&) { return std::string(c.exec); });
         char value[260];
         LONG size = sizeof value;
-        ASSERT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", value, &size), ERROR_SUCCESS);
+        LONG rc = RegQueryValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", value, &size);
+        if (!*c.command) {
+            EXPECT_EQ(rc, ERROR_FILE_NOT_FOUND) << c.exec << ": an Exec line that cannot be read gives no key";
+            continue;
+        }
+        ASSERT_EQ(rc, ERROR_SUCCESS) << c.exec;
         EXPECT_STREQ(value, c.command) << c.exec;
     }
 }

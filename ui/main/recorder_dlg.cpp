@@ -5,6 +5,7 @@
 #include "capture/capture_ids.h"
 
 #include "ui/help/about_box.h"
+#include "ui/help/help_info_dlg.h"
 #include "ui/skin/text_colors.h"
 
 // The elapsed-time timer: id 1 on the dialog, a tick every 10 ms, 100 ticks a
@@ -98,6 +99,7 @@ BEGIN_MESSAGE_MAP(CRecorderDlg, CDialog)
     ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDC_START, OnStartRecording)
     ON_BN_CLICKED(IDC_STOP, OnStopRecording)
+    ON_BN_CLICKED(IDC_HELPBTN, OnHelpButton)
     ON_BN_CLICKED(IDC_WMA, OnOutputTypeChanged)
     ON_BN_CLICKED(IDC_WAVE, OnOutputTypeChanged)
     ON_BN_CLICKED(IDC_MP3, OnOutputTypeChanged)
@@ -255,6 +257,14 @@ void CRecorderDlg::OnPaint()
 HCURSOR CRecorderDlg::OnQueryDragIcon()
 {
     return (HCURSOR)m_hIcon;
+}
+
+void CRecorderDlg::OnHelpButton()
+{
+    // Without a parent the Help dialog is owned by the main window, which
+    // stays disabled while it runs.
+    CHelpInfoDlg dlg(NULL);
+    dlg.DoModal();
 }
 
 void CRecorderDlg::OnMinimizeButton()

@@ -84,6 +84,7 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnStartRecording();
     afx_msg void OnStopRecording();
+    afx_msg void OnHelpButton();
     afx_msg void OnOutputTypeChanged();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
