@@ -36,7 +36,10 @@ done
 [ -n "$box" ] || { echo "FAIL: no window appeared"; cat "$home/program.log"; exit 1; }
 sleep 0.5
 import -window root /tmp/quorvel_no_server_message.png 2>/dev/null || true
-xdotool key --window "$box" Return
+# Enter as a person presses it: the keyboard's focus on the message, the key
+# from the keyboard (not an event sent to one window).
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
 
 status=0
 # The main window: the visible window of the program wider than the message.
