@@ -5,16 +5,12 @@
 #include "ui/main/recorder_dlg.h"
 
 BEGIN_MESSAGE_MAP(CRecorderApp, CWinApp)
-    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CRecorderApp::CRecorderApp() : CWinApp(NULL)
-{
-}
+CRecorderApp::CRecorderApp() : CWinApp(NULL) {}
 
-CRecorderApp::~CRecorderApp()
-{
-}
+CRecorderApp::~CRecorderApp() {}
 
 // The one application object.
 CRecorderApp theApp;

@@ -33,20 +33,26 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double cpuNow() {
+double cpuNow()
+{
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
-long long fileSize(const std::string& path) {
+long long fileSize(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-long rssKb() {
+long rssKb()
+{
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
@@ -56,7 +62,8 @@ long rssKb() {
 }
 
 // CPU seconds (user + system) of a command line, run to its end.
-double commandCpu(const std::vector<std::string>& args) {
+double commandCpu(const std::vector<std::string>& args)
+{
     pid_t pid = testsupport::spawnWritingTo(args, "/dev/null");
     int status = 0;
     rusage usage{};
@@ -74,19 +81,29 @@ struct Format {
     const char* extension;
 };
 
-void encodeBench(double minutes, const std::string& dir) {
+void encodeBench(double minutes, const std::string& dir)
+{
     std::printf("Encode path, CPU seconds per minute of audio (%.1f minutes encoded):\n", minutes);
     std::printf("  %-28s %10s %10s %7s\n", "format", "engine", "ffmpeg", "ratio");
     const WmaProfile& wma = wmaProfileTable()[0];
     std::vector<Format> formats = {
         {"WAV 16-bit stereo 44100", {OutputFormat::Wav, 44100, 2, 16, 0}, {"-c:a", "pcm_s16le"}, "wav"},
         {"WAV 8-bit mono 8000", {OutputFormat::Wav, 8000, 1, 8, 0}, {"-c:a", "pcm_u8"}, "wav"},
-        {"WMA 192 kbit/s 48 kHz stereo", {OutputFormat::Wma, wma.sampleRate, wma.channels, 16, wma.bitRate},
-         {"-c:a", "wmav2", "-b:a", "192k"}, "wma"},
-        {"WMA 32 kbit/s 22 kHz mono", {OutputFormat::Wma, 22050, 1, 16, 32000}, {"-c:a", "wmav2", "-b:a", "32k"}, "wma"},
-        {"MP3 224 kbit/s 44100 stereo", {OutputFormat::Mp3, 44100, 2, 16, 224000}, {"-c:a", "libmp3lame", "-b:a", "224k"},
+        {"WMA 192 kbit/s 48 kHz stereo",
+         {OutputFormat::Wma, wma.sampleRate, wma.channels, 16, wma.bitRate},
+         {"-c:a", "wmav2", "-b:a", "192k"},
+         "wma"},
+        {"WMA 32 kbit/s 22 kHz mono",
+         {OutputFormat::Wma, 22050, 1, 16, 32000},
+         {"-c:a", "wmav2", "-b:a", "32k"},
+         "wma"},
+        {"MP3 224 kbit/s 44100 stereo",
+         {OutputFormat::Mp3, 44100, 2, 16, 224000},
+         {"-c:a", "libmp3lame", "-b:a", "224k"},
          "mp3"},
-        {"MP3 32 kbit/s 22050 stereo", {OutputFormat::Mp3, 22050, 2, 16, 32000}, {"-c:a", "libmp3lame", "-b:a", "32k"},
+        {"MP3 32 kbit/s 22050 stereo",
+         {OutputFormat::Mp3, 22050, 2, 16, 32000},
+         {"-c:a", "libmp3lame", "-b:a", "32k"},
          "mp3"},
     };
     for (const Format& f : formats) {
@@ -125,9 +142,12 @@ void encodeBench(double minutes, const std::string& dir) {
         double engineCpu = cpuNow() - cpu0;
 
         std::string theirs = dir + "/ffmpeg." + f.extension;
-        std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f",
-                                         wav ? (sampleBytes == 2 ? "s16le" : "u8") : "f32le", "-ar",
-                                         std::to_string(p.sampleRate), "-ac", std::to_string(p.channels), "-i", raw};
+        std::vector<std::string> args = {"ffmpeg", "-v",
+                                         "error",  "-y",
+                                         "-f",     wav ? (sampleBytes == 2 ? "s16le" : "u8") : "f32le",
+                                         "-ar",    std::to_string(p.sampleRate),
+                                         "-ac",    std::to_string(p.channels),
+                                         "-i",     raw};
         args.insert(args.end(), f.ffmpegCodec.begin(), f.ffmpegCodec.end());
         args.push_back(theirs);
         double ffmpegCpu = commandCpu(args);
@@ -148,7 +168,8 @@ struct PipeSource {
     std::string module;
     pid_t reader = -1, feeder = -1;
 
-    bool open() {
+    bool open()
+    {
         std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
                           " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
         FILE* p = popen(cmd.c_str(), "r");
@@ -162,13 +183,14 @@ struct PipeSource {
         module = std::to_string(std::atoi(buf));
         reader = testsupport::spawnWritingTo({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
         feeder = testsupport::spawnWritingTo({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100:samples_per_frame=441", "-flush_packets", "1", "-f",
-                        "s16le", "-ac", "1", "-"},
-                       fifo.c_str());
+                                              "sine=frequency=440:sample_rate=44100:samples_per_frame=441",
+                                              "-flush_packets", "1", "-f", "s16le", "-ac", "1", "-"},
+                                             fifo.c_str());
         std::this_thread::sleep_for(std::chrono::seconds(1));
         return true;
     }
-    ~PipeSource() {
+    ~PipeSource()
+    {
         for (pid_t pid : {feeder, reader})
             if (pid > 0) {
                 kill(pid, SIGTERM);
@@ -180,7 +202,8 @@ struct PipeSource {
     }
 };
 
-void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir) {
+void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir)
+{
     std::printf("\nStart to first sample in the file, stop to file closed (ms; median and worst of 5):\n");
     std::printf("  %-28s %8s %8s %8s %8s\n", "format", "start", "worst", "stop", "worst");
     struct Case {
@@ -228,7 +251,8 @@ void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const st
     }
 }
 
-void memoryBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir, int seconds) {
+void memoryBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir, int seconds)
+{
     std::printf("\nResident memory during a %d s MP3 224 kbit/s recording (kB):\n ", seconds);
     std::string path = dir + "/long.mp3";
     RecordingSettings settings = base;
@@ -250,7 +274,8 @@ void memoryBench(CaptureEngine& engine, const RecordingSettings& base, const std
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     double minutes = 2;
     int longSeconds = 60;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -28,12 +28,14 @@ using namespace quorvel::engine;
 namespace {
 
 // A helper program (stress-ng, parecord) with its output discarded.
-pid_t spawn(const std::vector<std::string>& args) {
+pid_t spawn(const std::vector<std::string>& args)
+{
     return testsupport::spawnWritingTo(args, "/dev/null");
 }
 
 // The file decoded to mono float at 44100 Hz.
-std::vector<float> decode(const std::string& path) {
+std::vector<float> decode(const std::string& path)
+{
     std::vector<float> samples;
     std::string command = "ffmpeg -v error -i '" + path + "' -ac 1 -ar 44100 -f f32le -";
     FILE* in = popen(command.c_str(), "r");
@@ -49,15 +51,16 @@ std::vector<float> decode(const std::string& path) {
 
 struct Gaps {
     double seconds = 0;
-    int count = 0;          // breaks in the tone, those within 50 ms of each other as one
-    double silentMs = 0;    // silence inside the tone (holes filled with silence)
+    int count = 0;        // breaks in the tone, those within 50 ms of each other as one
+    double silentMs = 0;  // silence inside the tone (holes filled with silence)
 };
 
 // A pure tone obeys s[n+1] = 2 cos(w) s[n] - s[n-1]; where it breaks by more
 // than a fifth of the tone's level, the tone was interrupted. Breaks closer
 // than 50 ms together count as one gap. The first and last 0.2 s (encoder
 // ramps) are left out.
-Gaps findGaps(const std::vector<float>& s, double hertz) {
+Gaps findGaps(const std::vector<float>& s, double hertz)
+{
     Gaps g;
     g.seconds = static_cast<double>(s.size()) / 44100;
     if (s.size() < 44100)
@@ -89,7 +92,8 @@ Gaps findGaps(const std::vector<float>& s, double hertz) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     double minutes = 10;
     bool load = true;
     for (int i = 1; i < argc; ++i) {

@@ -87,9 +87,9 @@ void benchDraw(int draws, QSize size)
     font.CreatePointFont(90, "Times New Roman");
     HWND skinned = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT, 10, 10,
                                     size.width(), size.height(), host.m_hWnd, (HMENU)1, NULL, NULL);
-    HWND plain = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT,
-                                  20 + size.width(), 10, size.width(), size.height(), host.m_hWnd, (HMENU)2, NULL,
-                                  NULL);
+    HWND plain =
+        ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT, 20 + size.width(), 10,
+                         size.width(), size.height(), host.m_hWnd, (HMENU)2, NULL, NULL);
     CSkinButton button;
     button.m_nCornerX = 10;
     button.m_nCornerY = 9;

@@ -224,8 +224,8 @@ int main(int argc, char** argv)
         finish(b);
     }
     double mOurs = median(ours), mTheirs = median(theirs);
-    printf("launch to painted window, median of %d: recorder %.1f ms, %s %.1f ms, ratio %.2f (target <= 1.0)\n",
-           runs, mOurs, qPrintable(other), mTheirs, mTheirs > 0 ? mOurs / mTheirs : -1.0);
+    printf("launch to painted window, median of %d: recorder %.1f ms, %s %.1f ms, ratio %.2f (target <= 1.0)\n", runs,
+           mOurs, qPrintable(other), mTheirs, mTheirs > 0 ? mOurs / mTheirs : -1.0);
     fflush(stdout);
 
     // 2. Memory, idle and recording.

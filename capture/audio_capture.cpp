@@ -6,9 +6,7 @@ IMPLEMENT_DYNCREATE(CAudioCapture, CWnd)
 
 const CLSID CAudioCapture::clsid = CLSID_AudioCapture;
 
-CAudioCapture::~CAudioCapture()
-{
-}
+CAudioCapture::~CAudioCapture() {}
 
 BOOL CAudioCapture::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                            CWnd* pParentWnd, UINT nID, CCreateContext* pContext)

@@ -46,27 +46,27 @@ inline constexpr CLSID CLSID_AudioCapture = capture_ids_detail::GuidFromText(AUD
 
 // Properties and methods of the control.
 enum : DISPID {
-    DISPID_DEVICE_LIST = 1,         // get, VT_DISPATCH: the capture devices
-    DISPID_DEVICE_INDEX = 2,        // put, VT_I2: index in the device list; -1 the default device
-    DISPID_PIN_LIST = 3,            // get, VT_DISPATCH: the input pins of the current device
-    DISPID_PIN_INDEX = 4,           // put, VT_I2: index in the pin list
-    DISPID_FILE_NAME = 5,           // put, VT_BSTR: the file the next recording writes
-    DISPID_WMA_PROFILE_LIST = 6,    // get, VT_DISPATCH: the WMA encoding profiles
-    DISPID_WMA_PROFILE = 7,         // put, VT_I2: index in the profile list
-    DISPID_OUTPUT_FORMAT = 8,       // put, VT_I4: 0 WAV, 1 WMA, 2 MP3
-    DISPID_CHANNELS = 9,            // put, VT_I2: 1 mono, 2 stereo
-    DISPID_SAMPLE_RATE = 10,        // put, VT_I4: hertz
-    DISPID_BITS_PER_SAMPLE = 11,    // put, VT_I2: bytes per sample, 1 or 2
-    DISPID_MP3_BITRATE = 12,        // put, VT_I2: index in the MP3 bit-rate list, 0 to 17
-    DISPID_STOP_CAPTURE = 14,       // method: end the recording and close its file
-    DISPID_START_CAPTURE = 15,      // method, VT_BOOL: begin recording
+    DISPID_DEVICE_LIST = 1,       // get, VT_DISPATCH: the capture devices
+    DISPID_DEVICE_INDEX = 2,      // put, VT_I2: index in the device list; -1 the default device
+    DISPID_PIN_LIST = 3,          // get, VT_DISPATCH: the input pins of the current device
+    DISPID_PIN_INDEX = 4,         // put, VT_I2: index in the pin list
+    DISPID_FILE_NAME = 5,         // put, VT_BSTR: the file the next recording writes
+    DISPID_WMA_PROFILE_LIST = 6,  // get, VT_DISPATCH: the WMA encoding profiles
+    DISPID_WMA_PROFILE = 7,       // put, VT_I2: index in the profile list
+    DISPID_OUTPUT_FORMAT = 8,     // put, VT_I4: 0 WAV, 1 WMA, 2 MP3
+    DISPID_CHANNELS = 9,          // put, VT_I2: 1 mono, 2 stereo
+    DISPID_SAMPLE_RATE = 10,      // put, VT_I4: hertz
+    DISPID_BITS_PER_SAMPLE = 11,  // put, VT_I2: bytes per sample, 1 or 2
+    DISPID_MP3_BITRATE = 12,      // put, VT_I2: index in the MP3 bit-rate list, 0 to 17
+    DISPID_STOP_CAPTURE = 14,     // method: end the recording and close its file
+    DISPID_START_CAPTURE = 15,    // method, VT_BOOL: begin recording
 };
 
 // Members of the three name lists.
 enum : DISPID {
-    DISPID_LIST_COUNT = 1,          // get, VT_I2: the number of names
-    DISPID_LIST_ITEM = 3,           // method (VT_I2 index), VT_BSTR: device and pin lists
-    DISPID_PROFILE_LIST_ITEM = 4,   // method (VT_I2 index), VT_BSTR: the WMA profile list
+    DISPID_LIST_COUNT = 1,         // get, VT_I2: the number of names
+    DISPID_LIST_ITEM = 3,          // method (VT_I2 index), VT_BSTR: device and pin lists
+    DISPID_PROFILE_LIST_ITEM = 4,  // method (VT_I2 index), VT_BSTR: the WMA profile list
 };
 
 // Events that the control fires to its container.

@@ -17,7 +17,8 @@ namespace {
 // stopped (it delivers a fragment every 20 ms while it runs).
 constexpr auto kStallTimeout = std::chrono::seconds(3);
 
-std::string outOfRange(const char* what, int index, size_t count, const char* plural) {
+std::string outOfRange(const char* what, int index, size_t count, const char* plural)
+{
     return std::string("The ") + what + " index " + std::to_string(index) + " is out of range: there " +
            (count == 1 ? "is " : "are ") + std::to_string(count) + " " + plural + ".";
 }
@@ -38,7 +39,8 @@ public:
     explicit Session(CaptureEngine::EndHandler onEnded) : onEnded_(std::move(onEnded)) {}
 
     // Hands over the encoder (its file is made) and starts writing.
-    void begin(std::unique_ptr<Encoder> encoder) {
+    void begin(std::unique_ptr<Encoder> encoder)
+    {
         encoder_ = std::move(encoder);
         writer_ = std::thread([this] { run(); });
     }
@@ -46,7 +48,8 @@ public:
     ~Session() { end(); }
 
     // Called on the server's thread.
-    void onData(const void* data, size_t bytes) {
+    void onData(const void* data, size_t bytes)
+    {
         std::lock_guard lock(mutex_);
         if (closing_)
             return;
@@ -64,7 +67,8 @@ public:
     }
 
     // Called on the server's thread when the stream dies by itself.
-    void onEnd(const std::string& reason) {
+    void onEnd(const std::string& reason)
+    {
         std::lock_guard lock(mutex_);
         if (!closing_ && streamError_.empty())
             streamError_ = reason;
@@ -72,12 +76,14 @@ public:
         ready_.notify_one();
     }
 
-    void attach(std::unique_ptr<RecordStream> stream) {
+    void attach(std::unique_ptr<RecordStream> stream)
+    {
         std::lock_guard lock(mutex_);
         stream_ = std::move(stream);
     }
 
-    bool finished() const {
+    bool finished() const
+    {
         std::lock_guard lock(mutex_);
         return finished_;
     }
@@ -85,7 +91,8 @@ public:
     // Ends the recording: the stream hands over what it holds and closes,
     // the writer encodes the rest and closes the file. Returns the first
     // error of the recording, or an empty string.
-    std::string end() {
+    std::string end()
+    {
         RecordStream* stream;
         {
             std::lock_guard lock(mutex_);
@@ -115,7 +122,8 @@ private:
         size_t hole = 0;
     };
 
-    void run() {
+    void run()
+    {
         std::string error;
         for (;;) {
             Chunk chunk;
@@ -206,7 +214,8 @@ struct CaptureEngine::Impl {
     std::string pinsDevice;
     std::vector<SourcePort> listedPins;
 
-    PulseClient& client() {
+    PulseClient& client()
+    {
         if (!pulse)
             pulse = std::make_unique<PulseClient>();
         return *pulse;
@@ -214,7 +223,8 @@ struct CaptureEngine::Impl {
 
     // A recording that ended by itself (write error, device or server gone)
     // is cleared away here and its error thrown, once.
-    void reap() {
+    void reap()
+    {
         if (session && session->finished()) {
             std::string error = session->end();
             session.reset();
@@ -223,7 +233,8 @@ struct CaptureEngine::Impl {
         }
     }
 
-    void stop() {
+    void stop()
+    {
         if (!session)
             return;
         std::string error = session->end();
@@ -235,7 +246,8 @@ struct CaptureEngine::Impl {
     // The source that a device index means: the one at that place in the
     // list handed out, looked up in the server's current sources by its
     // name; -1 is the current default source.
-    SourceInfo deviceAt(int index, const std::vector<SourceInfo>& sources) {
+    SourceInfo deviceAt(int index, const std::vector<SourceInfo>& sources)
+    {
         if (index == -1) {
             if (sources.empty())
                 throw Error("There is no audio device to record from.");
@@ -256,7 +268,8 @@ struct CaptureEngine::Impl {
                     "were when the window opened.");
     }
 
-    void start(const RecordingSettings& settings) {
+    void start(const RecordingSettings& settings)
+    {
         // Everything is checked, and the stream opened, before the file is
         // touched.
         EncodeParams params = encodeParamsFor(settings);
@@ -294,7 +307,8 @@ struct CaptureEngine::Impl {
 
 CaptureEngine::CaptureEngine() : impl_(std::make_unique<Impl>()) {}
 
-CaptureEngine::~CaptureEngine() {
+CaptureEngine::~CaptureEngine()
+{
     try {
         impl_->stop();
     } catch (...) {
@@ -302,7 +316,8 @@ CaptureEngine::~CaptureEngine() {
     }
 }
 
-std::vector<std::string> CaptureEngine::devices() {
+std::vector<std::string> CaptureEngine::devices()
+{
     impl_->reap();
     impl_->listedDevices = impl_->client().sources();
     impl_->devicesListed = true;
@@ -312,7 +327,8 @@ std::vector<std::string> CaptureEngine::devices() {
     return names;
 }
 
-std::vector<std::string> CaptureEngine::pins(int deviceIndex) {
+std::vector<std::string> CaptureEngine::pins(int deviceIndex)
+{
     impl_->reap();
     SourceInfo device = impl_->deviceAt(deviceIndex, impl_->client().sources());
     impl_->pinsDevice = device.name;
@@ -323,7 +339,8 @@ std::vector<std::string> CaptureEngine::pins(int deviceIndex) {
     return names;
 }
 
-std::vector<std::string> CaptureEngine::wmaProfiles() {
+std::vector<std::string> CaptureEngine::wmaProfiles()
+{
     impl_->reap();
     std::vector<std::string> names;
     for (const auto& p : wmaProfileTable())
@@ -331,19 +348,27 @@ std::vector<std::string> CaptureEngine::wmaProfiles() {
     return names;
 }
 
-void CaptureEngine::start(const RecordingSettings& settings) {
+void CaptureEngine::start(const RecordingSettings& settings)
+{
     impl_->reap();
     impl_->stop();
     impl_->start(settings);
 }
 
-void CaptureEngine::stop() {
+void CaptureEngine::stop()
+{
     impl_->reap();
     impl_->stop();
 }
 
-bool CaptureEngine::recording() const { return impl_->session && !impl_->session->finished(); }
+bool CaptureEngine::recording() const
+{
+    return impl_->session && !impl_->session->finished();
+}
 
-void CaptureEngine::setEndHandler(EndHandler handler) { impl_->onEnded = std::move(handler); }
+void CaptureEngine::setEndHandler(EndHandler handler)
+{
+    impl_->onEnded = std::move(handler);
+}
 
 }  // namespace quorvel::engine

@@ -20,27 +20,32 @@ extern "C" {
 namespace quorvel::engine {
 namespace {
 
-std::string avError(int code) {
+std::string avError(int code)
+{
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
-void putBe32(uint8_t* p, uint64_t v) {
+void putBe32(uint8_t* p, uint64_t v)
+{
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
-void putLe64(uint8_t* p, uint64_t v) {
+void putLe64(uint8_t* p, uint64_t v)
+{
     for (int i = 0; i < 8; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-uint64_t le64(const uint8_t* p) {
+uint64_t le64(const uint8_t* p)
+{
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
         v = v << 8 | p[i];
     return v;
 }
-uint32_t le32(const uint8_t* p) {
+uint32_t le32(const uint8_t* p)
+{
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
@@ -52,7 +57,8 @@ constexpr uint8_t kAsfData[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11
                                   0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 
 // Where a GUID (in its file byte order) starts in a buffer, or npos.
-size_t findGuid(const std::vector<uint8_t>& buffer, const uint8_t (&guid)[16], size_t from = 0) {
+size_t findGuid(const std::vector<uint8_t>& buffer, const uint8_t (&guid)[16], size_t from = 0)
+{
     for (size_t i = from; i + 16 <= buffer.size(); ++i)
         if (std::memcmp(buffer.data() + i, guid, 16) == 0)
             return i;
@@ -66,7 +72,8 @@ size_t findGuid(const std::vector<uint8_t>& buffer, const uint8_t (&guid)[16], s
 
 class AvEncoder final : public Encoder {
 public:
-    AvEncoder(const EncodeParams& p, const std::string& path) : params_(p) {
+    AvEncoder(const EncodeParams& p, const std::string& path) : params_(p)
+    {
         try {
             open(path);
         } catch (...) {
@@ -79,7 +86,8 @@ public:
 
     ~AvEncoder() override { release(); }
 
-    void write(const void* data, size_t bytes) override {
+    void write(const void* data, size_t bytes) override
+    {
         auto p = static_cast<const uint8_t*>(data);
         const size_t frameBytes = sizeof(float) * static_cast<size_t>(params_.channels);
         // Complete a sample frame split over two deliveries.
@@ -111,7 +119,8 @@ public:
         refreshIfDue();
     }
 
-    void writeSilence(size_t bytes) override {
+    void writeSilence(size_t bytes) override
+    {
         size_t frames = bytes / (sizeof(float) * static_cast<size_t>(params_.channels));
         while (frames > 0) {
             beginFrame();
@@ -127,7 +136,8 @@ public:
         refreshIfDue();
     }
 
-    void finish() override {
+    void finish() override
+    {
         if (finished_)
             return;
         finished_ = true;
@@ -151,7 +161,8 @@ public:
     long long samplesWritten() const override { return taken_; }
 
 private:
-    void flushAndWriteTrailer() {
+    void flushAndWriteTrailer()
+    {
         if (filled_ > 0) {
             if (!(codec_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
                 // The encoder takes whole frames only: pad the last with silence.
@@ -178,7 +189,8 @@ private:
         check(r, "Cannot finish the file");
     }
 
-    void open(const std::string& path) {
+    void open(const std::string& path)
+    {
         const bool mp3 = params_.format == OutputFormat::Mp3;
         const char* kind = mp3 ? "MP3" : "WMA";
         const AVCodec* codec = avcodec_find_encoder_by_name(mp3 ? "libmp3lame" : "wmav2");
@@ -208,8 +220,8 @@ private:
         if (r < 0)
             throw Error(std::string("The ") + kind + " encoder refuses " + std::to_string(params_.bitRate / 1000) +
                         " kbit/s at " + std::to_string(params_.sampleRate) + " Hz with " +
-                        std::to_string(params_.channels) + (params_.channels == 1 ? " channel" : " channels") +
-                        ": " + avError(r) + ".");
+                        std::to_string(params_.channels) + (params_.channels == 1 ? " channel" : " channels") + ": " +
+                        avError(r) + ".");
         frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
 
         frame_ = av_frame_alloc();
@@ -282,7 +294,8 @@ private:
     // header's file size, packet count and durations and the data object's
     // size and packet count.
 
-    void findHeaderTotals() {
+    void findHeaderTotals()
+    {
         const int64_t headerBytes = sink_->size();
         if (params_.format == OutputFormat::Mp3) {
             // Nothing but the Info frame is in the file yet.
@@ -313,7 +326,8 @@ private:
             asfProperties_ = -1;
     }
 
-    void refreshHeader() {
+    void refreshHeader()
+    {
         const int64_t size = sink_->size();
         if (params_.format == OutputFormat::Mp3) {
             if (infoTag_ == std::string::npos)
@@ -336,11 +350,11 @@ private:
         if (asfProperties_ < 0)
             return;
         const int64_t packetsStart = asfData_ + 50;
-        const uint64_t packets =
-            size > packetsStart ? static_cast<uint64_t>(size - packetsStart) / asfPacketBytes_ : 0;
+        const uint64_t packets = size > packetsStart ? static_cast<uint64_t>(size - packetsStart) / asfPacketBytes_ : 0;
         const uint64_t dataBytes = packets * asfPacketBytes_;
         const uint64_t duration =  // in 100 ns
-            static_cast<uint64_t>(std::max<int64_t>(writtenEnd_, 0)) * 10000000 / static_cast<uint64_t>(params_.sampleRate);
+            static_cast<uint64_t>(std::max<int64_t>(writtenEnd_, 0)) * 10000000 /
+            static_cast<uint64_t>(params_.sampleRate);
         uint8_t field[8];
         auto put = [&](int64_t at, uint64_t value) {
             putLe64(field, value);
@@ -355,14 +369,16 @@ private:
     }
 
     // After a failure: whatever can still be set right is.
-    void refreshHeaderQuietly() noexcept {
+    void refreshHeaderQuietly() noexcept
+    {
         try {
             refreshHeader();
         } catch (...) {
         }
     }
 
-    void release() {
+    void release()
+    {
         if (format_) {
             if (format_->pb == io_)
                 format_->pb = nullptr;
@@ -380,7 +396,8 @@ private:
 
     // Data to the file, through the muxer's I/O. A failure is kept and
     // reported by check(), since it cannot cross FFmpeg's C code.
-    static int ioWrite(void* opaque, uint8_t* buf, int size) {
+    static int ioWrite(void* opaque, uint8_t* buf, int size)
+    {
         auto* self = static_cast<AvEncoder*>(opaque);
         if (!self->ioError_.empty())
             return AVERROR(EIO);
@@ -396,7 +413,8 @@ private:
         return size;
     }
 
-    static int64_t ioSeek(void* opaque, int64_t offset, int whence) {
+    static int64_t ioSeek(void* opaque, int64_t offset, int whence)
+    {
         auto* self = static_cast<AvEncoder*>(opaque);
         try {
             if (whence & AVSEEK_SIZE)
@@ -413,19 +431,22 @@ private:
         }
     }
 
-    void check(int r, const char* what) {
+    void check(int r, const char* what)
+    {
         if (!ioError_.empty())
             throw Error(ioError_);
         if (r < 0)
             throw Error(std::string(what) + " \"" + sink_->path() + "\": " + avError(r) + ".");
     }
 
-    void beginFrame() {
+    void beginFrame()
+    {
         if (filled_ == 0 && av_frame_make_writable(frame_) < 0)
             throw Error("Out of memory.");
     }
 
-    void put(const float* in, size_t frames) {
+    void put(const float* in, size_t frames)
+    {
         const int ch = params_.channels;
         taken_ += static_cast<long long>(frames);
         while (frames > 0) {
@@ -449,7 +470,8 @@ private:
         }
     }
 
-    void encodeFrame() {
+    void encodeFrame()
+    {
         frame_->nb_samples = filled_;
         frame_->pts = pts_;
         pts_ += filled_;
@@ -457,7 +479,8 @@ private:
         sendAndWrite(frame_);
     }
 
-    void sendAndWrite(AVFrame* frame) {
+    void sendAndWrite(AVFrame* frame)
+    {
         int r = avcodec_send_frame(codec_, frame);
         check(r, "Cannot encode the recording for");
         for (;;) {
@@ -478,7 +501,8 @@ private:
         }
     }
 
-    void refreshIfDue() {
+    void refreshIfDue()
+    {
         if (sink_->refreshDue())
             refreshHeader();
     }
@@ -521,7 +545,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path) {
+std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path)
+{
     // Failures come back as errors; the libraries' own warnings (such as
     // LAME's frames left unflushed after a write error) are not printed.
     av_log_set_level(AV_LOG_ERROR);
@@ -533,9 +558,10 @@ std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::stri
 // The codec module's entry, which the engine looks up by name when it loads
 // the module (see encoder_loader.cpp). Errors come back as text rather than
 // as exceptions through the C entry.
-extern "C" __attribute__((visibility("default"))) bool quorvel_codecs_open_encoder(
-    const quorvel::engine::EncodeParams* params, const std::string* path, quorvel::engine::Encoder** encoder,
-    std::string* error) {
+extern "C" __attribute__((visibility("default"))) bool
+quorvel_codecs_open_encoder(const quorvel::engine::EncodeParams* params, const std::string* path,
+                            quorvel::engine::Encoder** encoder, std::string* error)
+{
     try {
         *encoder = quorvel::engine::openEncoder(*params, *path).release();
         return true;

@@ -32,7 +32,8 @@ constexpr char kEntry[] = "quorvel_codecs_open_encoder";
 #define QUORVEL_CODEC_MODULE_FROM_PROGRAM "../lib/quorvel-recorder"
 #endif
 
-std::string programDirectory() {
+std::string programDirectory()
+{
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
@@ -42,7 +43,8 @@ std::string programDirectory() {
 }
 
 // The places the module is looked for, in order, for a program in `dir`.
-std::vector<std::string> codecModulePaths(const std::string& dir) {
+std::vector<std::string> codecModulePaths(const std::string& dir)
+{
     std::vector<std::string> paths{
         dir + "/" + kModuleFile,
         dir + "/" + QUORVEL_CODEC_MODULE_FROM_PROGRAM + "/" + kModuleFile,
@@ -52,7 +54,8 @@ std::vector<std::string> codecModulePaths(const std::string& dir) {
     return paths;
 }
 
-OpenEncoderFn openEncoderEntry() {
+OpenEncoderFn openEncoderEntry()
+{
     static std::once_flag once;
     static OpenEncoderFn entry = nullptr;
     static std::string failure;
@@ -79,12 +82,14 @@ OpenEncoderFn openEncoderEntry() {
 
 }  // namespace
 
-void Encoder::prepare(const EncodeParams& params) {
+void Encoder::prepare(const EncodeParams& params)
+{
     if (params.format != OutputFormat::Wav)
         openEncoderEntry();
 }
 
-std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path) {
+std::unique_ptr<Encoder> Encoder::create(const EncodeParams& params, const std::string& path)
+{
     if (params.format == OutputFormat::Wav)
         return openWavEncoder(params, path);
     Encoder* encoder = nullptr;

@@ -11,7 +11,8 @@
 
 namespace quorvel::engine {
 
-FileSink::FileSink(std::string path) : path_(std::move(path)) {
+FileSink::FileSink(std::string path) : path_(std::move(path))
+{
     if (path_.empty())
         throw Error("No output file name is set.");
     // Not truncated before it is known to be ours: a regular file (or a new
@@ -46,21 +47,30 @@ FileSink::FileSink(std::string path) : path_(std::move(path)) {
     }
 }
 
-FileSink::~FileSink() {
+FileSink::~FileSink()
+{
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-void FileSink::fail(const char* what, int err) {
+void FileSink::fail(const char* what, int err)
+{
     throw Error(std::string(what) + " \"" + path_ + "\": " + std::strerror(err) + ".");
 }
 
-void FileSink::write(const void* data, size_t size) { writeAll(data, size, -1); }
+void FileSink::write(const void* data, size_t size)
+{
+    writeAll(data, size, -1);
+}
 
-void FileSink::writeAt(int64_t offset, const void* data, size_t size) { writeAll(data, size, offset); }
+void FileSink::writeAt(int64_t offset, const void* data, size_t size)
+{
+    writeAll(data, size, offset);
+}
 
 // Writes every byte, at the file position (offset -1) or at an offset.
-void FileSink::writeAll(const void* data, size_t size, int64_t offset) {
+void FileSink::writeAll(const void* data, size_t size, int64_t offset)
+{
     auto p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = offset < 0 ? ::write(fd_, p, size) : ::pwrite(fd_, p, size, offset);
@@ -78,7 +88,8 @@ void FileSink::writeAll(const void* data, size_t size, int64_t offset) {
     }
 }
 
-size_t FileSink::readAt(int64_t offset, void* data, size_t size) {
+size_t FileSink::readAt(int64_t offset, void* data, size_t size)
+{
     ssize_t n;
     do
         n = ::pread(fd_, data, size, offset);
@@ -88,21 +99,24 @@ size_t FileSink::readAt(int64_t offset, void* data, size_t size) {
     return static_cast<size_t>(n);
 }
 
-int64_t FileSink::seek(int64_t offset, int whence) {
+int64_t FileSink::seek(int64_t offset, int whence)
+{
     off_t r = ::lseek(fd_, offset, whence);
     if (r < 0)
         fail("Cannot seek in the file", errno);
     return r;
 }
 
-int64_t FileSink::size() {
+int64_t FileSink::size()
+{
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         fail("Cannot read the size of the file", errno);
     return st.st_size;
 }
 
-void FileSink::checkPresent() {
+void FileSink::checkPresent()
+{
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         fail("Cannot check the file", errno);
@@ -110,7 +124,8 @@ void FileSink::checkPresent() {
         throw Error("The file \"" + path_ + "\" was removed while recording.");
 }
 
-bool FileSink::refreshDue() {
+bool FileSink::refreshDue()
+{
     auto now = std::chrono::steady_clock::now();
     if (now - lastRefresh_ < std::chrono::milliseconds(kRefreshMs))
         return false;
@@ -119,7 +134,8 @@ bool FileSink::refreshDue() {
     return true;
 }
 
-void FileSink::close() {
+void FileSink::close()
+{
     if (fd_ < 0)
         return;
     int fd = fd_;
@@ -128,7 +144,8 @@ void FileSink::close() {
         fail("Cannot close the file", errno);
 }
 
-void FileSink::discard() {
+void FileSink::discard()
+{
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -20,10 +20,10 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
-    void write(const void* data, size_t size);                   // at the position
+    void write(const void* data, size_t size);                    // at the position
     void writeAt(int64_t offset, const void* data, size_t size);  // position unchanged
-    size_t readAt(int64_t offset, void* data, size_t size);     // bytes read
-    int64_t seek(int64_t offset, int whence);                    // lseek; throws on failure
+    size_t readAt(int64_t offset, void* data, size_t size);       // bytes read
+    int64_t seek(int64_t offset, int whence);                     // lseek; throws on failure
     int64_t size();
     // Throws when the file was removed (unlinked) while open.
     void checkPresent();

@@ -4,7 +4,8 @@
 
 namespace quorvel::engine {
 
-const std::vector<WmaProfile>& wmaProfileTable() {
+const std::vector<WmaProfile>& wmaProfileTable()
+{
     // wmav2 takes at least 24 kbit/s, at most 48 kHz and two channels, and
     // needs at least about 0.5 bit per sample and channel to fit a block.
     static const std::vector<WmaProfile> table = {
@@ -15,7 +16,8 @@ const std::vector<WmaProfile>& wmaProfileTable() {
     return table;
 }
 
-std::string wmaProfileName(const WmaProfile& profile) {
+std::string wmaProfileName(const WmaProfile& profile)
+{
     char rate[32];
     if (profile.sampleRate % 1000 == 0)
         std::snprintf(rate, sizeof rate, "%d", profile.sampleRate / 1000);
@@ -27,7 +29,8 @@ std::string wmaProfileName(const WmaProfile& profile) {
     return text;
 }
 
-int mp3SampleRateFor(int kbps) {
+int mp3SampleRateFor(int kbps)
+{
     switch (kbps) {
     case 8:
     case 16:
@@ -56,7 +59,8 @@ int mp3SampleRateFor(int kbps) {
     }
 }
 
-bool mp3Allows(int kbps, int sampleRate) {
+bool mp3Allows(int kbps, int sampleRate)
+{
     static const int mpeg1[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     static const int mpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     auto has = [kbps](const int* list) {
@@ -82,7 +86,8 @@ bool mp3Allows(int kbps, int sampleRate) {
     }
 }
 
-SampleType inputSampleType(const EncodeParams& params) {
+SampleType inputSampleType(const EncodeParams& params)
+{
     if (params.format != OutputFormat::Wav)
         return SampleType::Float32;
     return params.bitsPerSample == 8 ? SampleType::U8 : SampleType::S16;

@@ -24,9 +24,13 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
-std::string text(const char* s) { return s ? s : ""; }
+std::string text(const char* s)
+{
+    return s ? s : "";
+}
 
-pa_sample_format_t sampleFormatOf(SampleType type) {
+pa_sample_format_t sampleFormatOf(SampleType type)
+{
     switch (type) {
     case SampleType::U8:
         return PA_SAMPLE_U8;
@@ -44,12 +48,14 @@ pa_sample_format_t sampleFormatOf(SampleType type) {
 // it passed and wakes the waiting thread. Made and destroyed with the lock held.
 class PulseClient::Deadline {
 public:
-    explicit Deadline(pa_threaded_mainloop* loop) : loop_(loop), api_(pa_threaded_mainloop_get_api(loop)) {
+    explicit Deadline(pa_threaded_mainloop* loop) : loop_(loop), api_(pa_threaded_mainloop_get_api(loop))
+    {
         struct timeval when;
         pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kServerTimeoutMs) * PA_USEC_PER_MSEC);
         event_ = api_->time_new(api_, &when, &Deadline::fire, this);
     }
-    ~Deadline() {
+    ~Deadline()
+    {
         if (event_)
             api_->time_free(event_);
     }
@@ -59,7 +65,8 @@ public:
     bool passed() const { return passed_; }
 
 private:
-    static void fire(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static void fire(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
         auto* d = static_cast<Deadline*>(self);
         d->passed_ = true;
         pa_threaded_mainloop_signal(d->loop_, 0);
@@ -73,7 +80,8 @@ private:
 
 // ---------------------------------------------------------------------------
 
-PulseClient::PulseClient() {
+PulseClient::PulseClient()
+{
     loop_ = pa_threaded_mainloop_new();
     if (!loop_)
         throw Error("Cannot start the sound server connection: out of memory.");
@@ -83,7 +91,8 @@ PulseClient::PulseClient() {
     }
 }
 
-PulseClient::~PulseClient() {
+PulseClient::~PulseClient()
+{
     {
         LoopLock lock(loop_);
         disconnect();
@@ -92,11 +101,13 @@ PulseClient::~PulseClient() {
     pa_threaded_mainloop_free(loop_);
 }
 
-void PulseClient::contextStateCallback(pa_context*, void* self) {
+void PulseClient::contextStateCallback(pa_context*, void* self)
+{
     pa_threaded_mainloop_signal(static_cast<PulseClient*>(self)->loop_, 0);
 }
 
-void PulseClient::disconnect() {
+void PulseClient::disconnect()
+{
     if (!context_)
         return;
     pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -105,7 +116,8 @@ void PulseClient::disconnect() {
     context_ = nullptr;
 }
 
-void PulseClient::connect() {
+void PulseClient::connect()
+{
     if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
         return;
     // A connection that died (server restarted) is replaced by a new one.
@@ -131,19 +143,22 @@ void PulseClient::connect() {
     throw Error("No sound server is running (cannot connect to it: " + reason + ").");
 }
 
-void PulseClient::failWith(const std::string& what) {
+void PulseClient::failWith(const std::string& what)
+{
     std::string reason = context_ ? pa_strerror(pa_context_errno(context_)) : "not connected";
     throw Error(what + ": " + reason + ".");
 }
 
-bool PulseClient::wait(Deadline& deadline) {
+bool PulseClient::wait(Deadline& deadline)
+{
     if (deadline.passed())
         return false;
     pa_threaded_mainloop_wait(loop_);
     return !deadline.passed();
 }
 
-void PulseClient::timedOut() {
+void PulseClient::timedOut()
+{
     // The server is there but does not answer (stopped, or hung): name it,
     // and make a new connection at the next call rather than wait on this one.
     const char* server = context_ ? pa_context_get_server(context_) : nullptr;
@@ -152,8 +167,7 @@ void PulseClient::timedOut() {
         name = std::getenv("PULSE_SERVER");
     disconnect();
     throw Error("The sound server" + (name.empty() ? std::string() : " (" + name + ")") +
-                " does not answer: it gave no reply within " + std::to_string(kServerTimeoutMs / 1000) +
-                " seconds.");
+                " does not answer: it gave no reply within " + std::to_string(kServerTimeoutMs / 1000) + " seconds.");
 }
 
 namespace {
@@ -164,14 +178,16 @@ struct SourceQuery {
     std::string defaultName;
 };
 
-void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
+void onServerInfo(pa_context*, const pa_server_info* info, void* data)
+{
     auto* q = static_cast<SourceQuery*>(data);
     if (info)
         q->defaultName = text(info->default_source_name);
     pa_threaded_mainloop_signal(q->loop, 0);
 }
 
-void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data) {
+void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
+{
     auto* q = static_cast<SourceQuery*>(data);
     if (eol != 0 || !info) {
         pa_threaded_mainloop_signal(q->loop, 0);
@@ -194,7 +210,8 @@ struct SuccessQuery {
     int success = 0;
 };
 
-void onSuccess(pa_context*, int success, void* data) {
+void onSuccess(pa_context*, int success, void* data)
+{
     auto* q = static_cast<SuccessQuery*>(data);
     q->success = success;
     pa_threaded_mainloop_signal(q->loop, 0);
@@ -202,7 +219,8 @@ void onSuccess(pa_context*, int success, void* data) {
 
 }  // namespace
 
-std::vector<SourceInfo> PulseClient::sources() {
+std::vector<SourceInfo> PulseClient::sources()
+{
     LoopLock lock(loop_);
     connect();
     SourceQuery query{loop_, {}, {}};
@@ -237,7 +255,8 @@ std::vector<SourceInfo> PulseClient::sources() {
     return ordered;
 }
 
-void PulseClient::setActivePort(const SourceInfo& source, const std::string& port) {
+void PulseClient::setActivePort(const SourceInfo& source, const std::string& port)
+{
     LoopLock lock(loop_);
     connect();
     SuccessQuery query{loop_};
@@ -261,7 +280,8 @@ void PulseClient::setActivePort(const SourceInfo& source, const std::string& por
 
 std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, SampleType sampleType, int rate,
                                                   int channels, RecordStream::DataHandler onData,
-                                                  RecordStream::EndHandler onEnd) {
+                                                  RecordStream::EndHandler onEnd)
+{
     // The layout of the samples the stream delivers.
     pa_sample_spec layout;
     layout.format = sampleFormatOf(sampleType);
@@ -314,16 +334,22 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, Samp
 // ---------------------------------------------------------------------------
 
 RecordStream::RecordStream(PulseClient& client, std::string description)
-    : client_(client), description_(std::move(description)) {}
+    : client_(client), description_(std::move(description))
+{}
 
-RecordStream::~RecordStream() { close(); }
+RecordStream::~RecordStream()
+{
+    close();
+}
 
-void RecordStream::close() {
+void RecordStream::close()
+{
     LoopLock lock(client_.loop_);
     closeLocked();
 }
 
-void RecordStream::closeLocked() {
+void RecordStream::closeLocked()
+{
     if (!stream_)
         return;
     readAvailable();
@@ -335,7 +361,8 @@ void RecordStream::closeLocked() {
     stream_ = nullptr;
 }
 
-void RecordStream::stateCallback(pa_stream* s, void* data) {
+void RecordStream::stateCallback(pa_stream* s, void* data)
+{
     auto* self = static_cast<RecordStream*>(data);
     pa_stream_state_t state = pa_stream_get_state(s);
     if (!PA_STREAM_IS_GOOD(state) && self->onEnd_ && !self->ended_) {
@@ -350,11 +377,13 @@ void RecordStream::stateCallback(pa_stream* s, void* data) {
     pa_threaded_mainloop_signal(self->client_.loop_, 0);
 }
 
-void RecordStream::readCallback(pa_stream*, size_t, void* data) {
+void RecordStream::readCallback(pa_stream*, size_t, void* data)
+{
     static_cast<RecordStream*>(data)->readAvailable();
 }
 
-void RecordStream::readAvailable() {
+void RecordStream::readAvailable()
+{
     while (stream_) {
         size_t readable = pa_stream_readable_size(stream_);
         if (readable == 0 || readable == static_cast<size_t>(-1))

@@ -85,7 +85,7 @@ public:
 private:
     friend class RecordStream;
     class Deadline;
-    void connect();   // with the lock held
+    void connect();  // with the lock held
     void disconnect();
     // Waits for the main loop's next signal, with the lock held; false once
     // the deadline has passed.

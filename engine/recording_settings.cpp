@@ -8,12 +8,14 @@ namespace quorvel::engine {
 
 namespace {
 
-std::string outOfRange(const char* what, int index, size_t count, const char* plural) {
+std::string outOfRange(const char* what, int index, size_t count, const char* plural)
+{
     return std::string("The ") + what + " index " + std::to_string(index) + " is out of range: there " +
            (count == 1 ? "is " : "are ") + std::to_string(count) + " " + plural + ".";
 }
 
-std::string mp3RateList() {
+std::string mp3RateList()
+{
     std::string list;
     for (size_t i = 0; i < std::size(kMp3Bitrates); ++i) {
         if (i > 0)
@@ -25,13 +27,15 @@ std::string mp3RateList() {
 
 }  // namespace
 
-int mp3KbpsAt(int index) {
+int mp3KbpsAt(int index)
+{
     if (index < 0 || static_cast<size_t>(index) >= std::size(kMp3Bitrates))
         return 0;
     return kMp3Bitrates[index];
 }
 
-EncodeParams encodeParamsFor(const RecordingSettings& s) {
+EncodeParams encodeParamsFor(const RecordingSettings& s)
+{
     EncodeParams p;
     p.format = s.format;
     switch (s.format) {

@@ -12,11 +12,13 @@
 namespace quorvel::engine {
 namespace {
 
-void putLe16(uint8_t* p, uint32_t v) {
+void putLe16(uint8_t* p, uint32_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
-void putLe32(uint8_t* p, uint32_t v) {
+void putLe32(uint8_t* p, uint32_t v)
+{
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -29,7 +31,8 @@ void putLe32(uint8_t* p, uint32_t v) {
 class WavEncoder final : public Encoder {
 public:
     WavEncoder(const EncodeParams& p, const std::string& path)
-        : params_(p), sink_(path), frameBytes_(p.channels * p.bitsPerSample / 8) {
+        : params_(p), sink_(path), frameBytes_(p.channels * p.bitsPerSample / 8)
+    {
         uint8_t h[44] = {};
         std::memcpy(h, "RIFF", 4);
         putLe32(h + 4, 36);
@@ -51,12 +54,14 @@ public:
         }
     }
 
-    void write(const void* data, size_t bytes) override {
+    void write(const void* data, size_t bytes) override
+    {
         append(data, bytes);
         refreshIfDue();
     }
 
-    void writeSilence(size_t bytes) override {
+    void writeSilence(size_t bytes) override
+    {
         uint8_t fill = params_.bitsPerSample == 8 ? 0x80 : 0;
         if (silence_.size() < 4096)
             silence_.assign(4096, fill);
@@ -68,7 +73,8 @@ public:
         refreshIfDue();
     }
 
-    void finish() override {
+    void finish() override
+    {
         if (finished_)
             return;
         finished_ = true;
@@ -84,14 +90,14 @@ public:
         sink_.close();
     }
 
-
     long long samplesWritten() const override { return static_cast<long long>(dataBytes_ / frameBytes_); }
 
 private:
     // The data chunk's size is a 32-bit field; stop short of overflowing it.
     static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 1;
 
-    void append(const void* data, size_t bytes) {
+    void append(const void* data, size_t bytes)
+    {
         if (dataBytes_ + bytes > kMaxData) {
             size_t fits = static_cast<size_t>(kMaxData - dataBytes_);
             fits -= fits % static_cast<size_t>(frameBytes_);
@@ -106,12 +112,14 @@ private:
 
     // The header's sizes are rewritten with every refresh, so a killed
     // process leaves a file that plays up to the last one.
-    void refreshIfDue() {
+    void refreshIfDue()
+    {
         if (sink_.refreshDue())
             writeSizes();
     }
 
-    void writeSizes() {
+    void writeSizes()
+    {
         uint64_t padded = dataBytes_ + (dataBytes_ % 2);
         uint8_t riff[4], data[4];
         putLe32(riff, static_cast<uint32_t>(36 + padded));
@@ -130,7 +138,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path) {
+std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path)
+{
     return std::make_unique<WavEncoder>(params, path);
 }
 

@@ -66,9 +66,26 @@ bool insideSandbox(const std::string& native)
 BSTR fuzzText(Bytes& in)
 {
     static const char* const names[] = {
-        "c:\\take.wav", "C:/take.mp3", "take.wma", "c:\\..\\..\\x.wav", "\\\\server\\share\\x.wav", "d:\\x.wav",
-        "c:\\no\\such\\folder\\x.wav", "", "c:\\", ".", "c:take", "\\\\?\\c:\\x", "x.WAV", "  ", "44100", "True",
-        "-1", "1e400", "nan", "0x10",
+        "c:\\take.wav",
+        "C:/take.mp3",
+        "take.wma",
+        "c:\\..\\..\\x.wav",
+        "\\\\server\\share\\x.wav",
+        "d:\\x.wav",
+        "c:\\no\\such\\folder\\x.wav",
+        "",
+        "c:\\",
+        ".",
+        "c:take",
+        "\\\\?\\c:\\x",
+        "x.WAV",
+        "  ",
+        "44100",
+        "True",
+        "-1",
+        "1e400",
+        "nan",
+        "0x10",
     };
     uint8_t pick = in.u8();
     if (pick < 2 * std::size(names))
@@ -91,9 +108,9 @@ struct Argument {
     double r8 = 0;
     VARIANT_BOOL flag = 0;
     SCODE scode = 0;
-    BSTR text = nullptr;      // owned, whether passed by value or by reference
+    BSTR text = nullptr;          // owned, whether passed by value or by reference
     IDispatch* object = nullptr;  // borrowed
-    VARIANT target;           // what a VT_BYREF|VT_VARIANT points to when it is not another argument
+    VARIANT target;               // what a VT_BYREF|VT_VARIANT points to when it is not another argument
     uint64_t spare[2] = {0, 0};
 };
 
@@ -109,17 +126,52 @@ void makeArgument(Bytes& in, Argument* arg, Argument* others, IDispatch* list)
     bool byRef = kind & 0x80;
     VARIANT& v = arg->v;
     switch (kind % 16) {
-    case 0: v.vt = VT_EMPTY; byRef = false; break;
-    case 1: v.vt = VT_I2; arg->i2 = SHORT(in.u16()); break;
-    case 2: v.vt = VT_I4; arg->i4 = LONG(in.u32()); break;
-    case 3: v.vt = VT_UI1; arg->ui1 = in.u8(); break;
-    case 4: v.vt = VT_R4; arg->r4 = float(in.f64()); break;
-    case 5: v.vt = VT_R8; arg->r8 = in.f64(); break;
-    case 6: v.vt = VT_BOOL; arg->flag = VARIANT_BOOL(in.u16()); break;
-    case 7: case 8: case 9: v.vt = VT_BSTR; arg->text = fuzzText(in); break;
-    case 10: v.vt = VT_DISPATCH; arg->object = (in.u8() & 1) ? list : nullptr; break;
-    case 11: v.vt = VT_ERROR; arg->scode = SCODE(in.u32()); break;
-    case 12: v.vt = VT_NULL; byRef = false; break;
+    case 0:
+        v.vt = VT_EMPTY;
+        byRef = false;
+        break;
+    case 1:
+        v.vt = VT_I2;
+        arg->i2 = SHORT(in.u16());
+        break;
+    case 2:
+        v.vt = VT_I4;
+        arg->i4 = LONG(in.u32());
+        break;
+    case 3:
+        v.vt = VT_UI1;
+        arg->ui1 = in.u8();
+        break;
+    case 4:
+        v.vt = VT_R4;
+        arg->r4 = float(in.f64());
+        break;
+    case 5:
+        v.vt = VT_R8;
+        arg->r8 = in.f64();
+        break;
+    case 6:
+        v.vt = VT_BOOL;
+        arg->flag = VARIANT_BOOL(in.u16());
+        break;
+    case 7:
+    case 8:
+    case 9:
+        v.vt = VT_BSTR;
+        arg->text = fuzzText(in);
+        break;
+    case 10:
+        v.vt = VT_DISPATCH;
+        arg->object = (in.u8() & 1) ? list : nullptr;
+        break;
+    case 11:
+        v.vt = VT_ERROR;
+        arg->scode = SCODE(in.u32());
+        break;
+    case 12:
+        v.vt = VT_NULL;
+        byRef = false;
+        break;
     case 13: {
         // A reference to another argument of the call (itself included),
         // which can make a cycle.
@@ -144,30 +196,68 @@ void makeArgument(Bytes& in, Argument* arg, Argument* others, IDispatch* list)
     }
     if (!byRef) {
         switch (v.vt) {
-        case VT_I2: v.iVal = arg->i2; break;
-        case VT_I4: v.lVal = arg->i4; break;
-        case VT_UI1: v.bVal = arg->ui1; break;
-        case VT_R4: v.fltVal = arg->r4; break;
-        case VT_R8: v.dblVal = arg->r8; break;
-        case VT_BOOL: v.boolVal = arg->flag; break;
-        case VT_BSTR: v.bstrVal = arg->text; break;
-        case VT_DISPATCH: v.pdispVal = arg->object; break;
-        case VT_ERROR: v.scode = arg->scode; break;
-        default: break;
+        case VT_I2:
+            v.iVal = arg->i2;
+            break;
+        case VT_I4:
+            v.lVal = arg->i4;
+            break;
+        case VT_UI1:
+            v.bVal = arg->ui1;
+            break;
+        case VT_R4:
+            v.fltVal = arg->r4;
+            break;
+        case VT_R8:
+            v.dblVal = arg->r8;
+            break;
+        case VT_BOOL:
+            v.boolVal = arg->flag;
+            break;
+        case VT_BSTR:
+            v.bstrVal = arg->text;
+            break;
+        case VT_DISPATCH:
+            v.pdispVal = arg->object;
+            break;
+        case VT_ERROR:
+            v.scode = arg->scode;
+            break;
+        default:
+            break;
         }
         return;
     }
     switch (v.vt) {
-    case VT_I2: v.piVal = &arg->i2; break;
-    case VT_I4: v.plVal = &arg->i4; break;
-    case VT_UI1: v.pbVal = &arg->ui1; break;
-    case VT_R4: v.pfltVal = &arg->r4; break;
-    case VT_R8: v.pdblVal = &arg->r8; break;
-    case VT_BOOL: v.pboolVal = &arg->flag; break;
-    case VT_BSTR: v.pbstrVal = &arg->text; break;
-    case VT_DISPATCH: v.ppdispVal = &arg->object; break;
-    case VT_ERROR: v.pscode = &arg->scode; break;
-    default: break;
+    case VT_I2:
+        v.piVal = &arg->i2;
+        break;
+    case VT_I4:
+        v.plVal = &arg->i4;
+        break;
+    case VT_UI1:
+        v.pbVal = &arg->ui1;
+        break;
+    case VT_R4:
+        v.pfltVal = &arg->r4;
+        break;
+    case VT_R8:
+        v.pdblVal = &arg->r8;
+        break;
+    case VT_BOOL:
+        v.pboolVal = &arg->flag;
+        break;
+    case VT_BSTR:
+        v.pbstrVal = &arg->text;
+        break;
+    case VT_DISPATCH:
+        v.ppdispVal = &arg->object;
+        break;
+    case VT_ERROR:
+        v.pscode = &arg->scode;
+        break;
+    default:
+        break;
     }
     v.vt |= VT_BYREF;
 }
@@ -206,8 +296,12 @@ void invokeOnce(Bytes& in, IDispatch* control, IDispatch** list)
     uint8_t head = in.u8();
     IDispatch* target = (head & 0x80) && *list ? *list : control;
     DISPID id = (head & 0x40) ? DISPID(in.u32()) : DISPID(int(in.u8() % 20) - 3);
-    static const WORD kinds[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT,
-                                 DISPATCH_PROPERTYPUTREF, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0};
+    static const WORD kinds[] = {DISPATCH_METHOD,
+                                 DISPATCH_PROPERTYGET,
+                                 DISPATCH_PROPERTYPUT,
+                                 DISPATCH_PROPERTYPUTREF,
+                                 DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                 0};
     uint8_t k = in.u8();
     WORD flags = k < 240 ? kinds[k % std::size(kinds)] : in.u16();
 
@@ -244,8 +338,7 @@ void invokeOnce(Bytes& in, IDispatch* control, IDispatch** list)
                                 (outputs & 8) ? nullptr : &argErr);
 
     if (hr == DISP_E_EXCEPTION && !(outputs & 4))
-        check(excep.bstrDescription && SysStringLen(excep.bstrDescription) > 0,
-              "a failure without a description");
+        check(excep.bstrDescription && SysStringLen(excep.bstrDescription) > 0, "a failure without a description");
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrDescription);
     SysFreeString(excep.bstrHelpFile);

@@ -71,10 +71,18 @@ const DLGITEM_DATA kMainItems[] = {
 const DLGTEMPLATE_DATA kMainTemplate = {
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
     WS_EX_APPWINDOW,
-    0, 0, 293, 168,
+    0,
+    0,
+    293,
+    168,
     "Quorvel Audio Recorder",
-    9, FW_DONTCARE, FALSE, DEFAULT_CHARSET, "Times New Roman",
-    kMainItems, int(sizeof(kMainItems) / sizeof(kMainItems[0])),
+    9,
+    FW_DONTCARE,
+    FALSE,
+    DEFAULT_CHARSET,
+    "Times New Roman",
+    kMainItems,
+    int(sizeof(kMainItems) / sizeof(kMainItems[0])),
     TRUE,
 };
 
@@ -84,8 +92,7 @@ const DLGITEM_DATA kAboutItems[] = {
     {kChild | SS_ICON, 0, 11, 13, 20, 20, IDC_STATIC, "STATIC", MAKEINTRESOURCE(IDI_APP)},
     {kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 0, 40, 22, 136, 8, IDC_STATIC, "STATIC",
      "Quorvel Audio Recorder Version 1.1"},
-    {kChild | SS_LEFTNOWORDWRAP | WS_GROUP, 0, 11, 42, 122, 8, IDC_STATIC, "STATIC",
-     "Copyright (C) 2026 Quorvel"},
+    {kChild | SS_LEFTNOWORDWRAP | WS_GROUP, 0, 11, 42, 122, 8, IDC_STATIC, "STATIC", "Copyright (C) 2026 Quorvel"},
     {kChild | BS_DEFPUSHBUTTON | BS_FLAT | WS_GROUP | WS_TABSTOP, 0, 145, 46, 50, 14, IDOK, "BUTTON", "OK"},
 };
 
@@ -94,10 +101,18 @@ const DLGITEM_DATA kAboutItems[] = {
 const DLGTEMPLATE_DATA kAboutTemplate = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     0,
-    0, 0, 202, 67,
+    0,
+    0,
+    202,
+    67,
     "About brisklet",
-    10, FW_DONTCARE, FALSE, DEFAULT_CHARSET, "Times New Roman",
-    kAboutItems, int(sizeof(kAboutItems) / sizeof(kAboutItems[0])),
+    10,
+    FW_DONTCARE,
+    FALSE,
+    DEFAULT_CHARSET,
+    "Times New Roman",
+    kAboutItems,
+    int(sizeof(kAboutItems) / sizeof(kAboutItems[0])),
     FALSE,
 };
 
@@ -107,7 +122,7 @@ const DLGTEMPLATE_DATA kAboutTemplate = {
 // link's target is the same address behind "mailto:" (see SUPPORT_ADDRESS).
 
 constexpr DWORD kHelpPushStyle = kChild | WS_TABSTOP | BS_FLAT | BS_PUSHBUTTON;  // 0x50018000
-constexpr DWORD kHelpTextStyle = kChild | WS_GROUP | SS_LEFT;                     // 0x50020000
+constexpr DWORD kHelpTextStyle = kChild | WS_GROUP | SS_LEFT;                    // 0x50020000
 
 const DLGITEM_DATA kHelpItems[] = {
     {kHelpPushStyle, 0, 10, 77, 28, 10, IDOK, "BUTTON", "Close"},
@@ -121,10 +136,18 @@ const DLGITEM_DATA kHelpItems[] = {
 const DLGTEMPLATE_DATA kHelpTemplate = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,  // 0x80C800C0
     0,
-    0, 0, 227, 102,
+    0,
+    0,
+    227,
+    102,
     "DedazIvidazad",
-    11, FW_DONTCARE, FALSE, DEFAULT_CHARSET, "Times New Roman",
-    kHelpItems, int(sizeof(kHelpItems) / sizeof(kHelpItems[0])),
+    11,
+    FW_DONTCARE,
+    FALSE,
+    DEFAULT_CHARSET,
+    "Times New Roman",
+    kHelpItems,
+    int(sizeof(kHelpItems) / sizeof(kHelpItems[0])),
     TRUE,
 };
 

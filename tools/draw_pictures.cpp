@@ -290,8 +290,7 @@ QImage drawBackground(const QImage& smallIcon)
     p.drawRect(kInteriorLeft - 1, kInteriorTop - 1, kInteriorRight - kInteriorLeft + 1,
                kInteriorBottom - kInteriorTop + 1);
 
-    p.fillRect(kInteriorLeft, kInteriorTop, kInteriorRight - kInteriorLeft, kInteriorBottom - kInteriorTop,
-               kInterior);
+    p.fillRect(kInteriorLeft, kInteriorTop, kInteriorRight - kInteriorLeft, kInteriorBottom - kInteriorTop, kInterior);
 
     // Small icon and the product name at the left of the title strip.
     p.drawImage(6, (kTitleHeight - smallIcon.height()) / 2, smallIcon);

@@ -24,9 +24,18 @@ const char* const kCaptureControlSource = "Quorvel capture control";
 
 namespace {
 
-bool isGet(WORD flags) { return (flags & DISPATCH_PROPERTYGET) != 0; }
-bool isPut(WORD flags) { return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
-bool isMethod(WORD flags) { return (flags & DISPATCH_METHOD) != 0; }
+bool isGet(WORD flags)
+{
+    return (flags & DISPATCH_PROPERTYGET) != 0;
+}
+bool isPut(WORD flags)
+{
+    return (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+}
+bool isMethod(WORD flags)
+{
+    return (flags & DISPATCH_METHOD) != 0;
+}
 
 // Runs a backend call, turning its exception into DISP_E_EXCEPTION.
 HRESULT guarded(EXCEPINFO* excep, const std::function<void()>& call)
@@ -48,8 +57,7 @@ class NameList final : public platform::DispatchObject {
 public:
     NameList(std::vector<std::string> names, DISPID itemId, std::string kind)
         : names_(std::move(names)), itemId_(itemId), kind_(std::move(kind))
-    {
-    }
+    {}
 
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
@@ -128,8 +136,7 @@ class CaptureControl final : public platform::DispatchObject {
 public:
     CaptureControl(std::unique_ptr<CaptureBackend> backend, HWND host)
         : backend_(std::move(backend)), host_(host), recording_(std::make_shared<std::atomic<unsigned>>(0))
-    {
-    }
+    {}
 
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
@@ -197,8 +204,8 @@ private:
         backend_->start(settings_);
     }
 
-    HRESULT getList(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, DISPID itemId,
-                    const char* kind, const std::function<std::vector<std::string>()>& read)
+    HRESULT getList(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, DISPID itemId, const char* kind,
+                    const std::function<std::vector<std::string>()>& read)
     {
         if (!isGet(flags))
             return DISP_E_MEMBERNOTFOUND;
@@ -297,7 +304,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CaptureBackend> makeEngineBackend() { return std::make_unique<EngineBackend>(); }
+std::unique_ptr<CaptureBackend> makeEngineBackend()
+{
+    return std::make_unique<EngineBackend>();
+}
 
 IDispatch* createCaptureControl(std::unique_ptr<CaptureBackend> backend, HWND host)
 {

@@ -18,7 +18,10 @@ IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
 CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
 
 int CWinThread::Run()
 {
@@ -42,10 +45,22 @@ int CWinThread::Run()
     return ExitInstance();
 }
 
-int CWinThread::ExitInstance() { return 0; }
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
-CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
+int CWinThread::ExitInstance()
+{
+    return 0;
+}
+BOOL CWinThread::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+BOOL CWinThread::OnIdle(LONG)
+{
+    return FALSE;
+}
+CWnd* CWinThread::GetMainWnd()
+{
+    return m_pMainWnd;
+}
 
 // ---------------------------------------------------------------- CWinApp
 
@@ -54,7 +69,8 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(nullptr), m_pszExeName(nullptr), m_hInstance(nullptr), m_nCmdShow(SW_SHOWNORMAL)
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+    : m_pszAppName(nullptr), m_pszExeName(nullptr), m_hInstance(nullptr), m_nCmdShow(SW_SHOWNORMAL)
 {
     if (lpszAppName)
         m_strAppName = lpszAppName;
@@ -73,7 +89,10 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const { return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName); }
+HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
+{
+    return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
+}
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
 {
@@ -85,13 +104,28 @@ HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const
     return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName);
 }
 
-HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
+HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
+{
+    return ::LoadIconA(nullptr, lpszIconName);
+}
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
+{
+    return ::LoadCursorA(nullptr, lpszCursorName);
+}
 
-BOOL CWinApp::Enable3dControls() { return TRUE; }
-BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
+BOOL CWinApp::Enable3dControls()
+{
+    return TRUE;
+}
+BOOL CWinApp::Enable3dControlsStatic()
+{
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
 
 // The platform has no help engine of its own; the standard help command does
 // nothing.
@@ -99,9 +133,18 @@ void CWinApp::OnHelp() {}
 
 // ---------------------------------------------------------------- globals
 
-CWinApp* AFXAPI AfxGetApp() { return g_app; }
-CWinThread* AFXAPI AfxGetThread() { return g_app; }
-CWnd* AFXAPI AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
+CWinApp* AFXAPI AfxGetApp()
+{
+    return g_app;
+}
+CWinThread* AFXAPI AfxGetThread()
+{
+    return g_app;
+}
+CWnd* AFXAPI AfxGetMainWnd()
+{
+    return g_app ? g_app->GetMainWnd() : nullptr;
+}
 
 LPCTSTR AFXAPI AfxGetAppName()
 {

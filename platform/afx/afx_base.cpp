@@ -21,7 +21,10 @@ AfxClassInit::AfxClassInit(CRuntimeClass* pNewClass)
         classRegistry()[pNewClass->m_lpszClassName] = pNewClass;
 }
 
-CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+CObject* CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+}
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
 {
@@ -40,10 +43,19 @@ CRuntimeClass* CRuntimeClass::FromName(LPCSTR lpszClassName)
 }
 
 const CRuntimeClass CObject::classCObject = {"CObject", int(sizeof(CObject)), 0xFFFF, nullptr, nullptr};
-CRuntimeClass* CObject::GetThisClass() { return const_cast<CRuntimeClass*>(&CObject::classCObject); }
-CRuntimeClass* CObject::GetRuntimeClass() const { return GetThisClass(); }
+CRuntimeClass* CObject::GetThisClass()
+{
+    return const_cast<CRuntimeClass*>(&CObject::classCObject);
+}
+CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return GetThisClass();
+}
 
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
+BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const
+{
+    return GetRuntimeClass()->IsDerivedFrom(pClass);
+}
 
 // ---------------------------------------------------------------- exceptions
 
@@ -89,8 +101,14 @@ BOOL CSimpleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* p
     return !m_strMessage.IsEmpty();
 }
 
-void AfxThrowNotSupportedException() { throw static_cast<CException*>(new CNotSupportedException); }
-void AfxThrowUserException() { throw static_cast<CException*>(new CUserException); }
+void AfxThrowNotSupportedException()
+{
+    throw static_cast<CException*>(new CNotSupportedException);
+}
+void AfxThrowUserException()
+{
+    throw static_cast<CException*>(new CUserException);
+}
 
 // ---------------------------------------------------------------- message maps
 
@@ -103,7 +121,10 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap()
     return &map;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const
 {

@@ -16,12 +16,30 @@ BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd*
     return CWnd::Create("BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
-UINT CButton::GetState() const { return UINT(::SendMessageA(m_hWnd, BM_GETSTATE, 0, 0)); }
-void CButton::SetState(BOOL bHighlight) { ::SendMessageA(m_hWnd, BM_SETSTATE, bHighlight, 0); }
-int CButton::GetCheck() const { return int(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
-void CButton::SetCheck(int nCheck) { ::SendMessageA(m_hWnd, BM_SETCHECK, WPARAM(nCheck), 0); }
-UINT CButton::GetButtonStyle() const { return UINT(::GetWindowLongA(m_hWnd, GWL_STYLE)) & 0xFFFF; }
-void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw) { ::SendMessageA(m_hWnd, BM_SETSTYLE, nStyle, bRedraw); }
+UINT CButton::GetState() const
+{
+    return UINT(::SendMessageA(m_hWnd, BM_GETSTATE, 0, 0));
+}
+void CButton::SetState(BOOL bHighlight)
+{
+    ::SendMessageA(m_hWnd, BM_SETSTATE, bHighlight, 0);
+}
+int CButton::GetCheck() const
+{
+    return int(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0));
+}
+void CButton::SetCheck(int nCheck)
+{
+    ::SendMessageA(m_hWnd, BM_SETCHECK, WPARAM(nCheck), 0);
+}
+UINT CButton::GetButtonStyle() const
+{
+    return UINT(::GetWindowLongA(m_hWnd, GWL_STYLE)) & 0xFFFF;
+}
+void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw)
+{
+    ::SendMessageA(m_hWnd, BM_SETSTYLE, nStyle, bRedraw);
+}
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
@@ -49,7 +67,10 @@ HICON CStatic::SetIcon(HICON hIcon)
     return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(hIcon), 0));
 }
 
-HICON CStatic::GetIcon() const { return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, STM_GETICON, 0, 0)); }
+HICON CStatic::GetIcon() const
+{
+    return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, STM_GETICON, 0, 0));
+}
 
 // ---------------------------------------------------------------- CComboBox
 
@@ -60,15 +81,30 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return CWnd::Create("COMBOBOX", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-int CComboBox::AddString(LPCTSTR s) { return int(::SendMessageA(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
+int CComboBox::AddString(LPCTSTR s)
+{
+    return int(::SendMessageA(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)));
+}
 int CComboBox::InsertString(int nIndex, LPCTSTR s)
 {
     return int(::SendMessageA(m_hWnd, CB_INSERTSTRING, WPARAM(nIndex), reinterpret_cast<LPARAM>(s)));
 }
-int CComboBox::DeleteString(UINT nIndex) { return int(::SendMessageA(m_hWnd, CB_DELETESTRING, nIndex, 0)); }
-int CComboBox::GetCount() const { return int(::SendMessageA(m_hWnd, CB_GETCOUNT, 0, 0)); }
-int CComboBox::GetCurSel() const { return int(::SendMessageA(m_hWnd, CB_GETCURSEL, 0, 0)); }
-int CComboBox::SetCurSel(int nSelect) { return int(::SendMessageA(m_hWnd, CB_SETCURSEL, WPARAM(nSelect), 0)); }
+int CComboBox::DeleteString(UINT nIndex)
+{
+    return int(::SendMessageA(m_hWnd, CB_DELETESTRING, nIndex, 0));
+}
+int CComboBox::GetCount() const
+{
+    return int(::SendMessageA(m_hWnd, CB_GETCOUNT, 0, 0));
+}
+int CComboBox::GetCurSel() const
+{
+    return int(::SendMessageA(m_hWnd, CB_GETCURSEL, 0, 0));
+}
+int CComboBox::SetCurSel(int nSelect)
+{
+    return int(::SendMessageA(m_hWnd, CB_SETCURSEL, WPARAM(nSelect), 0));
+}
 int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const
 {
     return int(::SendMessageA(m_hWnd, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(lpszText)));
@@ -86,8 +122,14 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
     rString = buf.data();
 }
 
-int CComboBox::GetLBTextLen(int nIndex) const { return int(::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, WPARAM(nIndex), 0)); }
-void CComboBox::ResetContent() { ::SendMessageA(m_hWnd, CB_RESETCONTENT, 0, 0); }
+int CComboBox::GetLBTextLen(int nIndex) const
+{
+    return int(::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, WPARAM(nIndex), 0));
+}
+void CComboBox::ResetContent()
+{
+    ::SendMessageA(m_hWnd, CB_RESETCONTENT, 0, 0);
+}
 int CComboBox::FindString(int nStartAfter, LPCTSTR s) const
 {
     return int(::SendMessageA(m_hWnd, CB_FINDSTRING, WPARAM(nStartAfter), reinterpret_cast<LPARAM>(s)));
@@ -108,8 +150,14 @@ int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
 {
     return int(::SendMessageA(m_hWnd, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData)));
 }
-void CComboBox::ShowDropDown(BOOL bShowIt) { ::SendMessageA(m_hWnd, CB_SHOWDROPDOWN, bShowIt, 0); }
-BOOL CComboBox::GetDroppedState() const { return BOOL(::SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
+void CComboBox::ShowDropDown(BOOL bShowIt)
+{
+    ::SendMessageA(m_hWnd, CB_SHOWDROPDOWN, bShowIt, 0);
+}
+BOOL CComboBox::GetDroppedState() const
+{
+    return BOOL(::SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0));
+}
 
 // ---------------------------------------------------------------- CToolTipCtrl
 
@@ -172,11 +220,26 @@ void CToolTipCtrl::GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool) const
     str = buf;
 }
 
-int CToolTipCtrl::GetToolCount() const { return int(::SendMessageA(m_hWnd, TTM_GETTOOLCOUNT, 0, 0)); }
-void CToolTipCtrl::Activate(BOOL bActivate) { ::SendMessageA(m_hWnd, TTM_ACTIVATE, bActivate, 0); }
-void CToolTipCtrl::SetDelayTime(UINT nDelay) { ::SendMessageA(m_hWnd, TTM_SETDELAYTIME, 0, LPARAM(nDelay)); }
-void CToolTipCtrl::RelayEvent(LPMSG lpMsg) { ::SendMessageA(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg)); }
-void CToolTipCtrl::Pop() { ::SendMessageA(m_hWnd, TTM_POP, 0, 0); }
+int CToolTipCtrl::GetToolCount() const
+{
+    return int(::SendMessageA(m_hWnd, TTM_GETTOOLCOUNT, 0, 0));
+}
+void CToolTipCtrl::Activate(BOOL bActivate)
+{
+    ::SendMessageA(m_hWnd, TTM_ACTIVATE, bActivate, 0);
+}
+void CToolTipCtrl::SetDelayTime(UINT nDelay)
+{
+    ::SendMessageA(m_hWnd, TTM_SETDELAYTIME, 0, LPARAM(nDelay));
+}
+void CToolTipCtrl::RelayEvent(LPMSG lpMsg)
+{
+    ::SendMessageA(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg));
+}
+void CToolTipCtrl::Pop()
+{
+    ::SendMessageA(m_hWnd, TTM_POP, 0, 0);
+}
 
 // ---------------------------------------------------------------- CMenu
 
@@ -189,7 +252,10 @@ bool g_menuCleanup = false;
 
 CMenu::CMenu() : m_hMenu(nullptr) {}
 
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu()
+{
+    DestroyMenu();
+}
 
 HMENU CMenu::GetSafeHmenu() const
 {
@@ -241,8 +307,14 @@ HMENU CMenu::Detach()
     return h;
 }
 
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+BOOL CMenu::CreateMenu()
+{
+    return Attach(::CreateMenu());
+}
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
 
 BOOL CMenu::DestroyMenu()
 {
@@ -266,12 +338,30 @@ BOOL CMenu::InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR
     return ::InsertMenuA(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
 }
 
-BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags) { return ::DeleteMenu(m_hMenu, nPosition, nFlags); }
-BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) { return ::RemoveMenu(m_hMenu, nPosition, nFlags); }
-UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) { return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable); }
-UINT CMenu::GetMenuItemCount() const { return UINT(::GetMenuItemCount(m_hMenu)); }
-UINT CMenu::GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const { return ::GetMenuState(m_hMenu, nID, nFlags); }
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    return ::DeleteMenu(m_hMenu, nPosition, nFlags);
+}
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags)
+{
+    return ::RemoveMenu(m_hMenu, nPosition, nFlags);
+}
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
+{
+    return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
+}
+UINT CMenu::GetMenuItemCount() const
+{
+    return UINT(::GetMenuItemCount(m_hMenu));
+}
+UINT CMenu::GetMenuItemID(int nPos) const
+{
+    return ::GetMenuItemID(m_hMenu, nPos);
+}
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
+{
+    return ::GetMenuState(m_hMenu, nID, nFlags);
+}
 
 int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
 {

@@ -37,20 +37,38 @@ bool readArgument(VARTYPE vt, va_list& args, VARIANT* v)
     VariantInit(v);
     v->vt = vt;
     switch (vt) {
-    case VT_I2: v->iVal = SHORT(va_arg(args, int)); return true;
-    case VT_I4: v->lVal = LONG(va_arg(args, long)); return true;
-    case VT_UI1: v->bVal = BYTE(va_arg(args, int)); return true;
-    case VT_R4: v->fltVal = float(va_arg(args, double)); return true;
-    case VT_R8: v->dblVal = va_arg(args, double); return true;
-    case VT_BOOL: v->boolVal = va_arg(args, BOOL) ? VARIANT_TRUE : VARIANT_FALSE; return true;
-    case VT_ERROR: v->scode = va_arg(args, SCODE); return true;
+    case VT_I2:
+        v->iVal = SHORT(va_arg(args, int));
+        return true;
+    case VT_I4:
+        v->lVal = LONG(va_arg(args, long));
+        return true;
+    case VT_UI1:
+        v->bVal = BYTE(va_arg(args, int));
+        return true;
+    case VT_R4:
+        v->fltVal = float(va_arg(args, double));
+        return true;
+    case VT_R8:
+        v->dblVal = va_arg(args, double);
+        return true;
+    case VT_BOOL:
+        v->boolVal = va_arg(args, BOOL) ? VARIANT_TRUE : VARIANT_FALSE;
+        return true;
+    case VT_ERROR:
+        v->scode = va_arg(args, SCODE);
+        return true;
     case VT_BSTR: {
         const char* text = va_arg(args, const char*);
         v->bstrVal = platform::bstrFromUtf8(text ? text : "");
         return true;
     }
-    case VT_DISPATCH: v->pdispVal = va_arg(args, LPDISPATCH); return true;
-    case VT_UNKNOWN: v->punkVal = va_arg(args, LPUNKNOWN); return true;
+    case VT_DISPATCH:
+        v->pdispVal = va_arg(args, LPDISPATCH);
+        return true;
+    case VT_UNKNOWN:
+        v->punkVal = va_arg(args, LPUNKNOWN);
+        return true;
     case VT_VARIANT: {
         const VARIANT* src = va_arg(args, const VARIANT*);
         // Passed by reference to the caller's variant, which keeps owning it.
@@ -58,15 +76,27 @@ bool readArgument(VARTYPE vt, va_list& args, VARIANT* v)
         v->pvarVal = const_cast<VARIANT*>(src);
         return src != nullptr;
     }
-    default: v->vt = VT_EMPTY; return false;
+    default:
+        v->vt = VT_EMPTY;
+        return false;
     }
 }
 
 bool knownResultType(VARTYPE vt)
 {
     switch (vt) {
-    case VT_EMPTY: case VT_I2: case VT_I4: case VT_UI1: case VT_R4: case VT_R8: case VT_BOOL: case VT_ERROR:
-    case VT_BSTR: case VT_DISPATCH: case VT_UNKNOWN: case VT_VARIANT:
+    case VT_EMPTY:
+    case VT_I2:
+    case VT_I4:
+    case VT_UI1:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_ERROR:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+    case VT_VARIANT:
         return true;
     default:
         return false;
@@ -77,13 +107,27 @@ bool knownResultType(VARTYPE vt)
 void storeResult(VARTYPE vtRet, VARIANT* result, void* pvRet)
 {
     switch (vtRet) {
-    case VT_I2: *static_cast<short*>(pvRet) = result->iVal; break;
-    case VT_I4: *static_cast<LONG*>(pvRet) = result->lVal; break;
-    case VT_UI1: *static_cast<BYTE*>(pvRet) = result->bVal; break;
-    case VT_R4: *static_cast<float*>(pvRet) = result->fltVal; break;
-    case VT_R8: *static_cast<double*>(pvRet) = result->dblVal; break;
-    case VT_BOOL: *static_cast<BOOL*>(pvRet) = result->boolVal != VARIANT_FALSE; break;
-    case VT_ERROR: *static_cast<SCODE*>(pvRet) = result->scode; break;
+    case VT_I2:
+        *static_cast<short*>(pvRet) = result->iVal;
+        break;
+    case VT_I4:
+        *static_cast<LONG*>(pvRet) = result->lVal;
+        break;
+    case VT_UI1:
+        *static_cast<BYTE*>(pvRet) = result->bVal;
+        break;
+    case VT_R4:
+        *static_cast<float*>(pvRet) = result->fltVal;
+        break;
+    case VT_R8:
+        *static_cast<double*>(pvRet) = result->dblVal;
+        break;
+    case VT_BOOL:
+        *static_cast<BOOL*>(pvRet) = result->boolVal != VARIANT_FALSE;
+        break;
+    case VT_ERROR:
+        *static_cast<SCODE*>(pvRet) = result->scode;
+        break;
     case VT_BSTR:
         *static_cast<CString*>(pvRet) = CString(platform::utf8FromBstr(result->bstrVal));
         VariantClear(result);
@@ -103,7 +147,8 @@ void storeResult(VARTYPE vtRet, VARIANT* result, void* pvRet)
         VariantInit(result);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -126,7 +171,10 @@ void storeResult(VARTYPE vtRet, VARIANT* result, void* pvRet)
 
 // ---- the container switch ----
 
-void AfxEnableControlContainer() { platform::setControlContainerEnabled(true); }
+void AfxEnableControlContainer()
+{
+    platform::setControlContainerEnabled(true);
+}
 
 // ---- exceptions ----
 
@@ -156,8 +204,7 @@ BOOL COleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHe
 
 COleDispatchException::COleDispatchException(LPCTSTR lpszDescription, UINT nHelpID, WORD wCode)
     : m_wCode(wCode), m_scError(S_OK), m_strDescription(lpszDescription), m_dwHelpContext(nHelpID)
-{
-}
+{}
 
 BOOL COleDispatchException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
 {
@@ -170,7 +217,10 @@ BOOL COleDispatchException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UI
     return copyMessage(text, lpszError, nMaxError);
 }
 
-void AfxThrowOleException(SCODE sc) { throw new COleException(sc); }
+void AfxThrowOleException(SCODE sc)
+{
+    throw new COleException(sc);
+}
 
 void AfxThrowOleDispatchException(WORD wCode, LPCTSTR lpszDescription, UINT nHelpID)
 {
@@ -267,8 +317,8 @@ void setDispatchProperty(LPDISPATCH lpDispatch, DISPID dwDispID, VARTYPE vtProp,
     BYTE paramInfo[2] = {BYTE(vtProp), 0};
     if (vtProp == VT_EMPTY || vtProp > 0xFF)
         AfxThrowOleException(DISP_E_BADVARTYPE);
-    WORD flags = (vtProp == VT_DISPATCH || vtProp == VT_UNKNOWN) ? WORD(DISPATCH_PROPERTYPUTREF)
-                                                                 : WORD(DISPATCH_PROPERTYPUT);
+    WORD flags =
+        (vtProp == VT_DISPATCH || vtProp == VT_UNKNOWN) ? WORD(DISPATCH_PROPERTYPUTREF) : WORD(DISPATCH_PROPERTYPUT);
     invokeDispatch(lpDispatch, dwDispID, flags, VT_EMPTY, nullptr, paramInfo, argList);
 }
 
@@ -280,8 +330,7 @@ COleDispatchDriver::COleDispatchDriver() : m_lpDispatch(nullptr), m_bAutoRelease
 
 COleDispatchDriver::COleDispatchDriver(LPDISPATCH lpDispatch, BOOL bAutoRelease)
     : m_lpDispatch(lpDispatch), m_bAutoRelease(bAutoRelease)
-{
-}
+{}
 
 COleDispatchDriver::COleDispatchDriver(const COleDispatchDriver& dispatchSrc)
     : m_lpDispatch(dispatchSrc.m_lpDispatch), m_bAutoRelease(TRUE)
@@ -303,7 +352,10 @@ const COleDispatchDriver& COleDispatchDriver::operator=(const COleDispatchDriver
     return *this;
 }
 
-COleDispatchDriver::~COleDispatchDriver() { ReleaseDispatch(); }
+COleDispatchDriver::~COleDispatchDriver()
+{
+    ReleaseDispatch();
+}
 
 void COleDispatchDriver::AttachDispatch(LPDISPATCH lpDispatch, BOOL bAutoRelease)
 {
@@ -327,8 +379,8 @@ void COleDispatchDriver::ReleaseDispatch()
         d->Release();
 }
 
-void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                                      const BYTE* pbParamInfo, ...)
+void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo,
+                                      ...)
 {
     va_list args;
     va_start(args, pbParamInfo);

@@ -76,11 +76,21 @@ CGdiObject* temporaryObject(HGDIOBJ h)
     }
     std::unique_ptr<CGdiObject> w;
     switch (type) {
-    case OBJ_FONT: w = std::make_unique<CFont>(); break;
-    case OBJ_BITMAP: w = std::make_unique<CBitmap>(); break;
-    case OBJ_BRUSH: w = std::make_unique<CBrush>(); break;
-    case OBJ_PEN: w = std::make_unique<CPen>(); break;
-    default: w = std::make_unique<CGdiObject>(); break;
+    case OBJ_FONT:
+        w = std::make_unique<CFont>();
+        break;
+    case OBJ_BITMAP:
+        w = std::make_unique<CBitmap>();
+        break;
+    case OBJ_BRUSH:
+        w = std::make_unique<CBrush>();
+        break;
+    case OBJ_PEN:
+        w = std::make_unique<CPen>();
+        break;
+    default:
+        w = std::make_unique<CGdiObject>();
+        break;
     }
     w->m_hObject = h;
     CGdiObject* result = w.get();
@@ -93,7 +103,10 @@ CGdiObject* temporaryObject(HGDIOBJ h)
 
 // ---------------------------------------------------------------- CGdiObject
 
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject()
+{
+    DeleteObject();
+}
 
 HGDIOBJ CGdiObject::GetSafeHandle() const
 {
@@ -102,7 +115,10 @@ HGDIOBJ CGdiObject::GetSafeHandle() const
     return self ? self->m_hObject : nullptr;
 }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return temporaryObject(h); }
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
+{
+    return temporaryObject(h);
+}
 
 BOOL CGdiObject::Attach(HGDIOBJ h)
 {
@@ -126,13 +142,25 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-int CGdiObject::GetObject(int nCount, LPVOID lpObject) const { return ::GetObject(m_hObject, nCount, lpObject); }
+int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
+{
+    return ::GetObject(m_hObject, nCount, lpObject);
+}
 
-UINT CGdiObject::GetObjectType() const { return UINT(::GetObjectType(m_hObject)); }
+UINT CGdiObject::GetObjectType() const
+{
+    return UINT(::GetObjectType(m_hObject));
+}
 
-BOOL CGdiObject::CreateStockObject(int nIndex) { return (m_hObject = ::GetStockObject(nIndex)) != nullptr; }
+BOOL CGdiObject::CreateStockObject(int nIndex)
+{
+    return (m_hObject = ::GetStockObject(nIndex)) != nullptr;
+}
 
-CPen* CPen::FromHandle(HPEN h) { return static_cast<CPen*>(temporaryObject(h)); }
+CPen* CPen::FromHandle(HPEN h)
+{
+    return static_cast<CPen*>(temporaryObject(h));
+}
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {
@@ -144,9 +172,15 @@ BOOL CPen::CreatePenIndirect(LPLOGPEN lp)
     return lp && Attach(::CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor));
 }
 
-CBrush* CBrush::FromHandle(HBRUSH h) { return static_cast<CBrush*>(temporaryObject(h)); }
+CBrush* CBrush::FromHandle(HBRUSH h)
+{
+    return static_cast<CBrush*>(temporaryObject(h));
+}
 
-BOOL CBrush::CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
+BOOL CBrush::CreateSolidBrush(COLORREF crColor)
+{
+    return Attach(::CreateSolidBrush(crColor));
+}
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb)
 {
@@ -157,9 +191,15 @@ BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb)
     return Attach(::CreateSolidBrush(lb->lbColor));
 }
 
-CFont* CFont::FromHandle(HFONT h) { return static_cast<CFont*>(temporaryObject(h)); }
+CFont* CFont::FromHandle(HFONT h)
+{
+    return static_cast<CFont*>(temporaryObject(h));
+}
 
-BOOL CFont::CreateFontIndirect(const LOGFONT* lf) { return Attach(::CreateFontIndirect(lf)); }
+BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
+{
+    return Attach(::CreateFontIndirect(lf));
+}
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
                        BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
@@ -179,15 +219,21 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*)
     return CreateFontIndirect(&lf);
 }
 
-CBitmap* CBitmap::FromHandle(HBITMAP h) { return static_cast<CBitmap*>(temporaryObject(h)); }
+CBitmap* CBitmap::FromHandle(HBITMAP h)
+{
+    return static_cast<CBitmap*>(temporaryObject(h));
+}
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource)
 {
-    return Attach(::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_BITMAP),
-                               MAKEINTRESOURCE(nIDResource)));
+    return Attach(
+        ::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_BITMAP), MAKEINTRESOURCE(nIDResource)));
 }
 
-BOOL CBitmap::LoadBitmap(LPCTSTR name) { return Attach(::LoadBitmap(AfxFindResourceHandle(name, RT_BITMAP), name)); }
+BOOL CBitmap::LoadBitmap(LPCTSTR name)
+{
+    return Attach(::LoadBitmap(AfxFindResourceHandle(name, RT_BITMAP), name));
+}
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)
 {
@@ -246,7 +292,10 @@ HDC CDC::Detach()
     return h;
 }
 
-BOOL CDC::CreateCompatibleDC(CDC* pDC) { return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr)); }
+BOOL CDC::CreateCompatibleDC(CDC* pDC)
+{
+    return Attach(::CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr));
+}
 
 BOOL CDC::DeleteDC()
 {
@@ -275,7 +324,10 @@ BOOL CDC::RestoreDC(int nSavedDC)
     return ok;
 }
 
-int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC, nIndex); }
+int CDC::GetDeviceCaps(int nIndex) const
+{
+    return ::GetDeviceCaps(m_hAttribDC, nIndex);
+}
 
 // Selection goes to both DCs; the previous object is the output DC's.
 HGDIOBJ CDC::SelectObject(HGDIOBJ h)
@@ -291,48 +343,87 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h)
     return old;
 }
 
-CGdiObject* CDC::SelectObject(CGdiObject* p) { return temporaryObject(SelectObject(p ? p->m_hObject : nullptr)); }
-CPen* CDC::SelectObject(CPen* p) { return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(p))); }
-CBrush* CDC::SelectObject(CBrush* p) { return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(p))); }
-CFont* CDC::SelectObject(CFont* p) { return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(p))); }
-CBitmap* CDC::SelectObject(CBitmap* p) { return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(p))); }
+CGdiObject* CDC::SelectObject(CGdiObject* p)
+{
+    return temporaryObject(SelectObject(p ? p->m_hObject : nullptr));
+}
+CPen* CDC::SelectObject(CPen* p)
+{
+    return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(p)));
+}
+CBrush* CDC::SelectObject(CBrush* p)
+{
+    return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(p)));
+}
+CFont* CDC::SelectObject(CFont* p)
+{
+    return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(p)));
+}
+CBitmap* CDC::SelectObject(CBitmap* p)
+{
+    return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(p)));
+}
 
-CGdiObject* CDC::SelectStockObject(int nIndex) { return temporaryObject(SelectObject(::GetStockObject(nIndex))); }
+CGdiObject* CDC::SelectStockObject(int nIndex)
+{
+    return temporaryObject(SelectObject(::GetStockObject(nIndex)));
+}
 
-CFont* CDC::GetCurrentFont() const { return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT))); }
+CFont* CDC::GetCurrentFont() const
+{
+    return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT)));
+}
 CBitmap* CDC::GetCurrentBitmap() const
 {
     return CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
 }
-CBrush* CDC::GetCurrentBrush() const { return CBrush::FromHandle(static_cast<HBRUSH>(::GetCurrentObject(m_hDC, OBJ_BRUSH))); }
-CPen* CDC::GetCurrentPen() const { return CPen::FromHandle(static_cast<HPEN>(::GetCurrentObject(m_hDC, OBJ_PEN))); }
+CBrush* CDC::GetCurrentBrush() const
+{
+    return CBrush::FromHandle(static_cast<HBRUSH>(::GetCurrentObject(m_hDC, OBJ_BRUSH)));
+}
+CPen* CDC::GetCurrentPen() const
+{
+    return CPen::FromHandle(static_cast<HPEN>(::GetCurrentObject(m_hDC, OBJ_PEN)));
+}
 
 // Setters change both DCs and return the output DC's previous value.
-#define CDC_SET_BOTH(call, type)                          \
-    {                                                     \
-        type old = 0;                                     \
-        if (m_hDC != m_hAttribDC && m_hDC)                \
-            old = call(m_hDC, value);                     \
-        if (m_hAttribDC) {                                \
-            type a = call(m_hAttribDC, value);            \
-            if (m_hDC == m_hAttribDC || !m_hDC)           \
-                old = a;                                  \
-        }                                                 \
-        return old;                                       \
+#define CDC_SET_BOTH(call, type)                                                                                       \
+    {                                                                                                                  \
+        type old = 0;                                                                                                  \
+        if (m_hDC != m_hAttribDC && m_hDC)                                                                             \
+            old = call(m_hDC, value);                                                                                  \
+        if (m_hAttribDC) {                                                                                             \
+            type a = call(m_hAttribDC, value);                                                                         \
+            if (m_hDC == m_hAttribDC || !m_hDC)                                                                        \
+                old = a;                                                                                               \
+        }                                                                                                              \
+        return old;                                                                                                    \
     }
 
-COLORREF CDC::SetBkColor(COLORREF value) CDC_SET_BOTH(::SetBkColor, COLORREF)
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
-int CDC::SetBkMode(int value) CDC_SET_BOTH(::SetBkMode, int)
-int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
-COLORREF CDC::SetTextColor(COLORREF value) CDC_SET_BOTH(::SetTextColor, COLORREF)
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hAttribDC); }
-UINT CDC::SetTextAlign(UINT value) CDC_SET_BOTH(::SetTextAlign, UINT)
-UINT CDC::GetTextAlign() const { return ::GetTextAlign(m_hAttribDC); }
-int CDC::SetStretchBltMode(int value) CDC_SET_BOTH(::SetStretchBltMode, int)
-int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hAttribDC); }
-int CDC::SetMapMode(int value) CDC_SET_BOTH(::SetMapMode, int)
-int CDC::GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
+COLORREF CDC::SetBkColor(COLORREF value) CDC_SET_BOTH(::SetBkColor, COLORREF) COLORREF CDC::GetBkColor() const
+{
+    return ::GetBkColor(m_hAttribDC);
+}
+int CDC::SetBkMode(int value) CDC_SET_BOTH(::SetBkMode, int) int CDC::GetBkMode() const
+{
+    return ::GetBkMode(m_hAttribDC);
+}
+COLORREF CDC::SetTextColor(COLORREF value) CDC_SET_BOTH(::SetTextColor, COLORREF) COLORREF CDC::GetTextColor() const
+{
+    return ::GetTextColor(m_hAttribDC);
+}
+UINT CDC::SetTextAlign(UINT value) CDC_SET_BOTH(::SetTextAlign, UINT) UINT CDC::GetTextAlign() const
+{
+    return ::GetTextAlign(m_hAttribDC);
+}
+int CDC::SetStretchBltMode(int value) CDC_SET_BOTH(::SetStretchBltMode, int) int CDC::GetStretchBltMode() const
+{
+    return ::GetStretchBltMode(m_hAttribDC);
+}
+int CDC::SetMapMode(int value) CDC_SET_BOTH(::SetMapMode, int) int CDC::GetMapMode() const
+{
+    return ::GetMapMode(m_hAttribDC);
+}
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
@@ -388,15 +479,30 @@ CPoint CDC::OffsetViewportOrg(int w, int h)
     return CPoint(old);
 }
 
-void CDC::LPtoDP(LPPOINT pts, int n) const { ::LPtoDP(m_hAttribDC, pts, n); }
-void CDC::LPtoDP(LPRECT r) const { ::LPtoDP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2); }
-void CDC::DPtoLP(LPPOINT pts, int n) const { ::DPtoLP(m_hAttribDC, pts, n); }
-void CDC::DPtoLP(LPRECT r) const { ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2); }
+void CDC::LPtoDP(LPPOINT pts, int n) const
+{
+    ::LPtoDP(m_hAttribDC, pts, n);
+}
+void CDC::LPtoDP(LPRECT r) const
+{
+    ::LPtoDP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2);
+}
+void CDC::DPtoLP(LPPOINT pts, int n) const
+{
+    ::DPtoLP(m_hAttribDC, pts, n);
+}
+void CDC::DPtoLP(LPRECT r) const
+{
+    ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2);
+}
 // Sizes are the same in both spaces (one unit per pixel).
 void CDC::LPtoDP(LPSIZE) const {}
 void CDC::DPtoLP(LPSIZE) const {}
 
-int CDC::GetClipBox(LPRECT r) const { return ::GetClipBox(m_hDC, r); }
+int CDC::GetClipBox(LPRECT r) const
+{
+    return ::GetClipBox(m_hDC, r);
+}
 
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
 {
@@ -416,11 +522,20 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int w
     return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, rop);
 }
 
-BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop) { return ::PatBlt(m_hDC, x, y, w, h, rop); }
+BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
+{
+    return ::PatBlt(m_hDC, x, y, w, h, rop);
+}
 
-void CDC::FillRect(LPCRECT r, CBrush* b) { ::FillRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr); }
+void CDC::FillRect(LPCRECT r, CBrush* b)
+{
+    ::FillRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr);
+}
 
-void CDC::FrameRect(LPCRECT r, CBrush* b) { ::FrameRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr); }
+void CDC::FrameRect(LPCRECT r, CBrush* b)
+{
+    ::FrameRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr);
+}
 
 // As the framework does it: the background colour becomes the fill colour
 // and stays so.
@@ -438,8 +553,14 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
     FillSolidRect(&r, clr);
 }
 
-BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, x1, y1, x2, y2); }
-BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
+{
+    return ::Rectangle(m_hDC, x1, y1, x2, y2);
+}
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
+{
+    return ::Ellipse(m_hDC, x1, y1, x2, y2);
+}
 
 CPoint CDC::MoveTo(int x, int y)
 {
@@ -458,10 +579,19 @@ BOOL CDC::LineTo(int x, int y)
     return ::LineTo(m_hDC, x, y);
 }
 
-COLORREF CDC::SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
-COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
+COLORREF CDC::SetPixel(int x, int y, COLORREF c)
+{
+    return ::SetPixel(m_hDC, x, y, c);
+}
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    return ::GetPixel(m_hDC, x, y);
+}
 
-BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
+{
+    return ::DrawIcon(m_hDC, x, y, hIcon);
+}
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush)
 {
@@ -487,10 +617,22 @@ BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR text, UINT nFlags, BOOL bPref
                        size.cy, nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));
 }
 
-int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) { return ::DrawText(m_hDC, s, n, r, f); }
-int CDC::DrawText(const CString& s, LPRECT r, UINT f) { return DrawText(s, s.GetLength(), r, f); }
-BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) { return ::TextOut(m_hDC, x, y, s, n); }
-BOOL CDC::TextOut(int x, int y, const CString& s) { return TextOut(x, y, s, s.GetLength()); }
+int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f)
+{
+    return ::DrawText(m_hDC, s, n, r, f);
+}
+int CDC::DrawText(const CString& s, LPRECT r, UINT f)
+{
+    return DrawText(s, s.GetLength(), r, f);
+}
+BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
+{
+    return ::TextOut(m_hDC, x, y, s, n);
+}
+BOOL CDC::TextOut(int x, int y, const CString& s)
+{
+    return TextOut(x, y, s, s.GetLength());
+}
 
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 {
@@ -499,7 +641,10 @@ CSize CDC::GetTextExtent(LPCTSTR s, int n) const
     return CSize(size);
 }
 
-CSize CDC::GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
+CSize CDC::GetTextExtent(const CString& s) const
+{
+    return GetTextExtent(s, s.GetLength());
+}
 
 CSize CDC::GetOutputTextExtent(LPCTSTR s, int n) const
 {
@@ -508,8 +653,20 @@ CSize CDC::GetOutputTextExtent(LPCTSTR s, int n) const
     return CSize(size);
 }
 
-CSize CDC::GetOutputTextExtent(const CString& s) const { return GetOutputTextExtent(s, s.GetLength()); }
+CSize CDC::GetOutputTextExtent(const CString& s) const
+{
+    return GetOutputTextExtent(s, s.GetLength());
+}
 
-BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetrics(m_hAttribDC, tm); }
-BOOL CDC::GetOutputTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetrics(m_hDC, tm); }
-int CDC::GetTextFace(int n, LPTSTR name) const { return ::GetTextFace(m_hDC, n, name); }
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
+{
+    return ::GetTextMetrics(m_hAttribDC, tm);
+}
+BOOL CDC::GetOutputTextMetrics(LPTEXTMETRIC tm) const
+{
+    return ::GetTextMetrics(m_hDC, tm);
+}
+int CDC::GetTextFace(int n, LPTSTR name) const
+{
+    return ::GetTextFace(m_hDC, n, name);
+}

@@ -25,6 +25,9 @@ CClientDC::CClientDC(CWnd* pWnd)
     Attach(::GetDC(m_hWnd));
 }
 
-CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }
+CClientDC::~CClientDC()
+{
+    ::ReleaseDC(m_hWnd, Detach());
+}
 
 #endif

@@ -41,11 +41,26 @@ CString& CString::operator+=(TCHAR ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-CString operator+(const CString& a, LPCTSTR b) { return CString(a.m_str + (b ? b : "")); }
-CString operator+(LPCTSTR a, const CString& b) { return CString((a ? a : "") + b.m_str); }
-CString operator+(const CString& a, TCHAR b) { return CString(a.m_str + b); }
-CString operator+(TCHAR a, const CString& b) { return CString(a + b.m_str); }
+CString operator+(const CString& a, const CString& b)
+{
+    return CString(a.m_str + b.m_str);
+}
+CString operator+(const CString& a, LPCTSTR b)
+{
+    return CString(a.m_str + (b ? b : ""));
+}
+CString operator+(LPCTSTR a, const CString& b)
+{
+    return CString((a ? a : "") + b.m_str);
+}
+CString operator+(const CString& a, TCHAR b)
+{
+    return CString(a.m_str + b);
+}
+CString operator+(TCHAR a, const CString& b)
+{
+    return CString(a + b.m_str);
+}
 
 int CString::Compare(LPCTSTR psz) const
 {
@@ -59,7 +74,10 @@ int CString::CompareNoCase(LPCTSTR psz) const
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const
+{
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const
 {
@@ -68,7 +86,10 @@ CString CString::Mid(int nFirst, int nCount) const
     return CString(m_str.substr(size_t(nFirst), size_t(nCount)));
 }
 
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const
+{
+    return Mid(0, nCount);
+}
 
 CString CString::Right(int nCount) const
 {
@@ -117,7 +138,10 @@ void CString::MakeReverse()
     m_str = out;
 }
 
-static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+static bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 CString& CString::TrimLeft()
 {
@@ -168,7 +192,10 @@ CString& CString::TrimRight(LPCTSTR targets)
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
 
 int CString::Replace(TCHAR chOld, TCHAR chNew)
 {
@@ -227,7 +254,10 @@ int CString::Delete(int nIndex, int nCount)
     return GetLength();
 }
 
-int CString::Find(TCHAR ch) const { return Find(ch, 0); }
+int CString::Find(TCHAR ch) const
+{
+    return Find(ch, 0);
+}
 
 int CString::Find(TCHAR ch, int nStart) const
 {
@@ -237,7 +267,10 @@ int CString::Find(TCHAR ch, int nStart) const
     return pos == std::string::npos ? -1 : int(pos);
 }
 
-int CString::Find(LPCTSTR sub) const { return Find(sub, 0); }
+int CString::Find(LPCTSTR sub) const
+{
+    return Find(sub, 0);
+}
 
 // A byte search finds UTF-8 text only at character boundaries, so it is
 // also the multibyte search.
@@ -327,24 +360,78 @@ void CString::ReleaseBuffer(int nNewLength)
     m_str.resize(size_t(std::min(nNewLength, GetLength())));
 }
 
-bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-bool operator==(const CString& a, LPCTSTR b) { return a.Compare(b) == 0; }
-bool operator==(LPCTSTR a, const CString& b) { return b.Compare(a) == 0; }
-bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-bool operator!=(const CString& a, LPCTSTR b) { return !(a == b); }
-bool operator!=(LPCTSTR a, const CString& b) { return !(a == b); }
-bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
-bool operator<(const CString& a, LPCTSTR b) { return a.Compare(b) < 0; }
-bool operator<(LPCTSTR a, const CString& b) { return b.Compare(a) > 0; }
-bool operator>(const CString& a, const CString& b) { return a.Compare(b) > 0; }
-bool operator>(const CString& a, LPCTSTR b) { return a.Compare(b) > 0; }
-bool operator>(LPCTSTR a, const CString& b) { return b.Compare(a) < 0; }
-bool operator<=(const CString& a, const CString& b) { return a.Compare(b) <= 0; }
-bool operator<=(const CString& a, LPCTSTR b) { return a.Compare(b) <= 0; }
-bool operator<=(LPCTSTR a, const CString& b) { return b.Compare(a) >= 0; }
-bool operator>=(const CString& a, const CString& b) { return a.Compare(b) >= 0; }
-bool operator>=(const CString& a, LPCTSTR b) { return a.Compare(b) >= 0; }
-bool operator>=(LPCTSTR a, const CString& b) { return b.Compare(a) <= 0; }
+bool operator==(const CString& a, const CString& b)
+{
+    return a.str() == b.str();
+}
+bool operator==(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) == 0;
+}
+bool operator==(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) == 0;
+}
+bool operator!=(const CString& a, const CString& b)
+{
+    return !(a == b);
+}
+bool operator!=(const CString& a, LPCTSTR b)
+{
+    return !(a == b);
+}
+bool operator!=(LPCTSTR a, const CString& b)
+{
+    return !(a == b);
+}
+bool operator<(const CString& a, const CString& b)
+{
+    return a.Compare(b) < 0;
+}
+bool operator<(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) < 0;
+}
+bool operator<(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) > 0;
+}
+bool operator>(const CString& a, const CString& b)
+{
+    return a.Compare(b) > 0;
+}
+bool operator>(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) > 0;
+}
+bool operator>(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) < 0;
+}
+bool operator<=(const CString& a, const CString& b)
+{
+    return a.Compare(b) <= 0;
+}
+bool operator<=(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) <= 0;
+}
+bool operator<=(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) >= 0;
+}
+bool operator>=(const CString& a, const CString& b)
+{
+    return a.Compare(b) >= 0;
+}
+bool operator>=(const CString& a, LPCTSTR b)
+{
+    return a.Compare(b) >= 0;
+}
+bool operator>=(LPCTSTR a, const CString& b)
+{
+    return b.Compare(a) <= 0;
+}
 
 // ---------------------------------------------------------------- CRect
 

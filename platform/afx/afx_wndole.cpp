@@ -36,11 +36,15 @@ const AFX_EVENTSINKMAP* PASCAL CWnd::GetThisEventSinkMap()
     return &map;
 }
 
-const AFX_EVENTSINKMAP* CWnd::GetEventSinkMap() const { return GetThisEventSinkMap(); }
+const AFX_EVENTSINKMAP* CWnd::GetEventSinkMap() const
+{
+    return GetThisEventSinkMap();
+}
 
 BOOL CWnd::OnControlEvent(UINT nCtrlID, DISPID dispid)
 {
-    for (const AFX_EVENTSINKMAP* map = GetEventSinkMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_EVENTSINKMAP* map = GetEventSinkMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
             if (e->nCtrlID == nCtrlID && e->dispid == dispid) {
                 e->pfn(this);
@@ -57,9 +61,9 @@ BOOL CWnd::CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, c
     if (m_hWnd)
         return FALSE;  // the object already has a window
     std::string clsidText = platform::guidText(clsid);
-    HWND hwnd = platform::createControlWindow(clsidText.c_str(), dwStyle, 0, rect.left, rect.top,
-                                              rect.right - rect.left, rect.bottom - rect.top,
-                                              pParentWnd ? pParentWnd->m_hWnd : NULL, int(nID));
+    HWND hwnd =
+        platform::createControlWindow(clsidText.c_str(), dwStyle, 0, rect.left, rect.top, rect.right - rect.left,
+                                      rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : NULL, int(nID));
     if (!hwnd)
         return FALSE;
     if (pszWindowName)

@@ -36,28 +36,37 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-#define DECLARE_DYNAMIC(class_name)             \
-public:                                         \
-    static const CRuntimeClass class##class_name; \
-    static CRuntimeClass* GetThisClass();       \
+#define DECLARE_DYNAMIC(class_name)                                                                                    \
+public:                                                                                                                \
+    static const CRuntimeClass class##class_name;                                                                      \
+    static CRuntimeClass* GetThisClass();                                                                              \
     virtual CRuntimeClass* GetRuntimeClass() const;
 
-#define DECLARE_DYNCREATE(class_name) \
-    DECLARE_DYNAMIC(class_name)       \
+#define DECLARE_DYNCREATE(class_name)                                                                                  \
+    DECLARE_DYNAMIC(class_name)                                                                                        \
     static CObject* CreateObject();
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                   \
-    const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class class_name)), wSchema,  \
-                                                         pfnNew, &base_class_name::GetThisClass};              \
-    CRuntimeClass* class_name::GetThisClass() { return const_cast<CRuntimeClass*>(&class_name::class##class_name); } \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return class_name::GetThisClass(); }                  \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                           \
+    const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class class_name)), wSchema, pfnNew,  \
+                                                         &base_class_name::GetThisClass};                              \
+    CRuntimeClass* class_name::GetThisClass()                                                                          \
+    {                                                                                                                  \
+        return const_cast<CRuntimeClass*>(&class_name::class##class_name);                                             \
+    }                                                                                                                  \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                                 \
+    {                                                                                                                  \
+        return class_name::GetThisClass();                                                                             \
+    }                                                                                                                  \
     static const AfxClassInit _init_##class_name(class_name::GetThisClass());
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                                 \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                \
-    CObject* class_name::CreateObject() { return new class_name; }      \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                               \
+    CObject* class_name::CreateObject()                                                                                \
+    {                                                                                                                  \
+        return new class_name;                                                                                         \
+    }                                                                                                                  \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
 // Registers a run-time class for CRuntimeClass::FromName.
@@ -163,39 +172,44 @@ enum AfxSig : UINT {
 #define WM_REFLECT_BASE 0xBC00
 #define CN_COMMAND 0
 
-#define DECLARE_MESSAGE_MAP()                       \
-protected:                                          \
-    static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                               \
     virtual const AFX_MSGMAP* GetMessageMap() const;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                   \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap()                       \
-    {                                                                            \
-        using ThisClass [[maybe_unused]] = theClass;                             \
-        using TheBaseClass = baseClass;                                          \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                                  \
+    {                                                                                                                  \
+        return GetThisMessageMap();                                                                                    \
+    }                                                                                                                  \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap()                                                             \
+    {                                                                                                                  \
+        using ThisClass [[maybe_unused]] = theClass;                                                                   \
+        using TheBaseClass = baseClass;                                                                                \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                            \
-    {0, 0, 0, 0, AfxSig_end, nullptr}                                                \
-    }                                                                                \
-    ;                                                                                \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-    return &messageMap;                                                              \
+#define END_MESSAGE_MAP()                                                                                              \
+    {                                                                                                                  \
+        0, 0, 0, 0, AfxSig_end, nullptr                                                                                \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};                      \
+    return &messageMap;                                                                                                \
     }
 
 // The body of a handler function: pThis is the object, nMsg / wParam /
 // lParam the message, pResult its result.
-#define AFX_MSG_FN(...)                                                                              \
-    [](CCmdTarget* pTarget, UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> BOOL {     \
-        ThisClass* pThis = static_cast<ThisClass*>(pTarget);                                          \
-        (void)pThis;                                                                                   \
-        (void)nMsg;                                                                                    \
-        (void)wParam;                                                                                  \
-        (void)lParam;                                                                                  \
-        (void)pResult;                                                                                 \
-        __VA_ARGS__;                                                                                   \
-        return TRUE;                                                                                   \
+#define AFX_MSG_FN(...)                                                                                                \
+    [](CCmdTarget* pTarget, UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult) -> BOOL {                       \
+        ThisClass* pThis = static_cast<ThisClass*>(pTarget);                                                           \
+        (void)pThis;                                                                                                   \
+        (void)nMsg;                                                                                                    \
+        (void)wParam;                                                                                                  \
+        (void)lParam;                                                                                                  \
+        (void)pResult;                                                                                                 \
+        __VA_ARGS__;                                                                                                   \
+        return TRUE;                                                                                                   \
     }
 
 #define AFX_MSG_ENTRY(msg, ...) {msg, 0, 0, 0, AfxSig_msg, AFX_MSG_FN(__VA_ARGS__)},
@@ -205,17 +219,16 @@ protected:                                          \
 #define ON_WM_DESTROY() AFX_MSG_ENTRY(WM_DESTROY, pThis->OnDestroy())
 #define ON_WM_CLOSE() AFX_MSG_ENTRY(WM_CLOSE, pThis->OnClose())
 #define ON_WM_PAINT() AFX_MSG_ENTRY(WM_PAINT, pThis->OnPaint())
-#define ON_WM_ERASEBKGND() \
+#define ON_WM_ERASEBKGND()                                                                                             \
     AFX_MSG_ENTRY(WM_ERASEBKGND, *pResult = pThis->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam))))
 #define ON_WM_SIZE() AFX_MSG_ENTRY(WM_SIZE, pThis->OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_MOVE() AFX_MSG_ENTRY(WM_MOVE, pThis->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
 #define ON_WM_TIMER() AFX_MSG_ENTRY(WM_TIMER, pThis->OnTimer(UINT_PTR(wParam)))
 #define ON_WM_SYSCOMMAND() AFX_MSG_ENTRY(WM_SYSCOMMAND, pThis->OnSysCommand(UINT(wParam), lParam))
-#define ON_WM_QUERYDRAGICON() \
+#define ON_WM_QUERYDRAGICON()                                                                                          \
     AFX_MSG_ENTRY(WM_QUERYDRAGICON, *pResult = reinterpret_cast<LRESULT>(pThis->OnQueryDragIcon()))
-#define ON_WM_SETFOCUS() \
-    AFX_MSG_ENTRY(WM_SETFOCUS, pThis->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
-#define ON_WM_KILLFOCUS() \
+#define ON_WM_SETFOCUS() AFX_MSG_ENTRY(WM_SETFOCUS, pThis->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
+#define ON_WM_KILLFOCUS()                                                                                              \
     AFX_MSG_ENTRY(WM_KILLFOCUS, pThis->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))))
 #define ON_WM_ENABLE() AFX_MSG_ENTRY(WM_ENABLE, pThis->OnEnable(BOOL(wParam)))
 #define ON_WM_SHOWWINDOW() AFX_MSG_ENTRY(WM_SHOWWINDOW, pThis->OnShowWindow(BOOL(wParam), UINT(lParam)))
@@ -227,33 +240,38 @@ protected:                                          \
 #define ON_WM_MOUSEMOVE() AFX_MSG_ENTRY(WM_MOUSEMOVE, pThis->OnMouseMove(UINT(wParam), AFX_MOUSE_POINT))
 #define ON_WM_MOUSEHOVER() AFX_MSG_ENTRY(WM_MOUSEHOVER, pThis->OnMouseHover(UINT(wParam), AFX_MOUSE_POINT))
 #define ON_WM_MOUSELEAVE() AFX_MSG_ENTRY(WM_MOUSELEAVE, pThis->OnMouseLeave())
-#define ON_WM_SETCURSOR()                                                                                  \
-    AFX_MSG_ENTRY(WM_SETCURSOR, *pResult = pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), \
+#define ON_WM_SETCURSOR()                                                                                              \
+    AFX_MSG_ENTRY(WM_SETCURSOR, *pResult = pThis->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),        \
                                                               LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_KEYDOWN() AFX_MSG_ENTRY(WM_KEYDOWN, pThis->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_KEYUP() AFX_MSG_ENTRY(WM_KEYUP, pThis->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam)))
 #define ON_WM_CHAR() AFX_MSG_ENTRY(WM_CHAR, pThis->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)))
-#define ON_WM_CONTEXTMENU()                                                                   \
-    AFX_MSG_ENTRY(WM_CONTEXTMENU, pThis->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), \
-                                                       AFX_MOUSE_POINT))
-#define ON_WM_DRAWITEM() \
+#define ON_WM_CONTEXTMENU()                                                                                            \
+    AFX_MSG_ENTRY(WM_CONTEXTMENU,                                                                                      \
+                  pThis->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), AFX_MOUSE_POINT))
+#define ON_WM_DRAWITEM()                                                                                               \
     AFX_MSG_ENTRY(WM_DRAWITEM, pThis->OnDrawItem(int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)))
 
 // WM_CTLCOLORMSGBOX ... WM_CTLCOLORSTATIC, with the CTLCOLOR_ code.
-#define ON_WM_CTLCOLOR()                                                                                    \
-    {WM_CTLCOLOR, 0, 0, 0, AfxSig_ctlcolor,                                                                 \
-     AFX_MSG_FN(*pResult = reinterpret_cast<LRESULT>(pThis->OnCtlColor(                                     \
-                    CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
-                    nMsg)))},
+#define ON_WM_CTLCOLOR()                                                                                               \
+    {WM_CTLCOLOR,                                                                                                      \
+     0,                                                                                                                \
+     0,                                                                                                                \
+     0,                                                                                                                \
+     AfxSig_ctlcolor,                                                                                                  \
+     AFX_MSG_FN(*pResult = reinterpret_cast<LRESULT>(                                                                  \
+                    pThis->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),                                  \
+                                      CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), nMsg)))},
 
 #define ON_MESSAGE(message, memberFxn) AFX_MSG_ENTRY(message, *pResult = pThis->memberFxn(wParam, lParam))
 
-#define ON_COMMAND(id, memberFxn) {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), AfxSig_cmd, AFX_MSG_FN(pThis->memberFxn())},
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
+#define ON_COMMAND(id, memberFxn)                                                                                      \
+    {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), AfxSig_cmd, AFX_MSG_FN(pThis->memberFxn())},
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                                        \
     {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), AfxSig_cmd, AFX_MSG_FN(pThis->memberFxn(nMsg))},
-#define ON_CONTROL(wNotifyCode, id, memberFxn) \
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                                         \
     {WM_COMMAND, UINT(wNotifyCode), UINT(id), UINT(id), AfxSig_cmd, AFX_MSG_FN(pThis->memberFxn())},
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                                           \
     {WM_COMMAND, UINT(wNotifyCode), UINT(id), UINT(idLast), AfxSig_cmd, AFX_MSG_FN(pThis->memberFxn(nMsg))},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_BN_DOUBLECLICKED(id, memberFxn) ON_CONTROL(BN_DOUBLECLICKED, id, memberFxn)
@@ -263,16 +281,24 @@ protected:                                          \
 
 // Notifications and colour requests that the parent hands back to the
 // control that sent them.
-#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                                     \
     {WM_REFLECT_BASE + WM_COMMAND, UINT(wNotifyCode), 0, 0, AfxSig_reflect, AFX_MSG_FN(pThis->memberFxn())},
-#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                              \
-    {WM_REFLECT_BASE + WM_COMMAND, UINT(wNotifyCode), 0, 0, AfxSig_reflect_ex,                     \
-     [](CCmdTarget* pTarget, UINT, WPARAM, LPARAM, LRESULT*) -> BOOL {                             \
-         return static_cast<ThisClass*>(pTarget)->memberFxn();                                     \
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                                                  \
+    {WM_REFLECT_BASE + WM_COMMAND,                                                                                     \
+     UINT(wNotifyCode),                                                                                                \
+     0,                                                                                                                \
+     0,                                                                                                                \
+     AfxSig_reflect_ex,                                                                                                \
+     [](CCmdTarget* pTarget, UINT, WPARAM, LPARAM, LRESULT*) -> BOOL {                                                 \
+         return static_cast<ThisClass*>(pTarget)->memberFxn();                                                         \
      }},
-#define ON_WM_CTLCOLOR_REFLECT()                                                                          \
-    {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, AfxSig_reflect,                                             \
-     AFX_MSG_FN(*pResult = reinterpret_cast<LRESULT>(                                                     \
+#define ON_WM_CTLCOLOR_REFLECT()                                                                                       \
+    {WM_REFLECT_BASE + WM_CTLCOLOR,                                                                                    \
+     0,                                                                                                                \
+     0,                                                                                                                \
+     0,                                                                                                                \
+     AfxSig_reflect,                                                                                                   \
+     AFX_MSG_FN(*pResult = reinterpret_cast<LRESULT>(                                                                  \
                     pThis->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), nMsg)))},
 #define ON_BN_CLICKED_REFLECT(memberFxn) ON_CONTROL_REFLECT(BN_CLICKED, memberFxn)
 #define ON_STN_CLICKED_REFLECT(memberFxn) ON_CONTROL_REFLECT(STN_CLICKED, memberFxn)

@@ -59,9 +59,9 @@ class COleDispatchException : public CException {
 public:
     COleDispatchException(LPCTSTR lpszDescription, UINT nHelpID, WORD wCode);
 
-    WORD m_wCode;          // the object's error code, or 0
-    SCODE m_scError;       // the object's SCODE when m_wCode is 0
-    CString m_strSource;   // the object that failed
+    WORD m_wCode;         // the object's error code, or 0
+    SCODE m_scError;      // the object's SCODE when m_wCode is 0
+    CString m_strSource;  // the object that failed
     CString m_strDescription;
     CString m_strHelpFile;
     DWORD m_dwHelpContext;

@@ -44,30 +44,35 @@ struct AFX_EVENTSINKMAP {
     const AFX_EVENTSINKMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_EVENTSINK_MAP()                           \
-protected:                                                \
-    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap(); \
+#define DECLARE_EVENTSINK_MAP()                                                                                        \
+protected:                                                                                                             \
+    static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();                                                       \
     virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 
-#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                              \
-    const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); } \
-    const AFX_EVENTSINKMAP* PASCAL theClass::GetThisEventSinkMap()                           \
-    {                                                                                        \
-        using TheSinkBaseClass = baseClass;                                                  \
+#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                                                       \
+    const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const                                                          \
+    {                                                                                                                  \
+        return GetThisEventSinkMap();                                                                                  \
+    }                                                                                                                  \
+    const AFX_EVENTSINKMAP* PASCAL theClass::GetThisEventSinkMap()                                                     \
+    {                                                                                                                  \
+        using TheSinkBaseClass = baseClass;                                                                            \
         static const AFX_EVENTSINKMAP_ENTRY _eventsinkEntries[] = {
 
-#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                                       \
-    {UINT(id), DISPID(dispid), [](CWnd* pWnd) {                                                     \
-         static_assert(sizeof(vtsParams) == 1, "event handlers take no arguments (VTS_NONE)");     \
-         static_cast<theClass*>(pWnd)->pfnHandler();                                                \
+#define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                                                          \
+    {UINT(id), DISPID(dispid), [](CWnd* pWnd) {                                                                        \
+         static_assert(sizeof(vtsParams) == 1, "event handlers take no arguments (VTS_NONE)");                         \
+         static_cast<theClass*>(pWnd)->pfnHandler();                                                                   \
      }},
 
-#define END_EVENTSINK_MAP()                                                                        \
-    {0, 0, nullptr}                                                                                \
-    }                                                                                              \
-    ;                                                                                              \
-    static const AFX_EVENTSINKMAP eventsinkMap = {&TheSinkBaseClass::GetThisEventSinkMap, &_eventsinkEntries[0]}; \
-    return &eventsinkMap;                                                                          \
+#define END_EVENTSINK_MAP()                                                                                            \
+    {                                                                                                                  \
+        0, 0, nullptr                                                                                                  \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_EVENTSINKMAP eventsinkMap = {&TheSinkBaseClass::GetThisEventSinkMap, &_eventsinkEntries[0]};      \
+    return &eventsinkMap;                                                                                              \
     }
 
 class CWnd : public CCmdTarget {

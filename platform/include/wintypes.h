@@ -58,8 +58,8 @@ typedef WORD* LPWORD;
 
 // Handles are opaque pointers to distinct incomplete types, so that the
 // compiler keeps them apart as the system's headers do.
-#define PLATFORM_DECLARE_HANDLE(name) \
-    struct name##__;                  \
+#define PLATFORM_DECLARE_HANDLE(name)                                                                                  \
+    struct name##__;                                                                                                   \
     typedef struct name##__* name
 
 PLATFORM_DECLARE_HANDLE(HWND);
@@ -136,7 +136,8 @@ typedef struct tagLOGFONTA {
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
 #define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b)                                                                                                 \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))

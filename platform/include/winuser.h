@@ -131,8 +131,7 @@
 #define WS_TILED WS_OVERLAPPED
 #define WS_ICONIC WS_MINIMIZE
 #define WS_SIZEBOX WS_THICKFRAME
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
 
@@ -875,13 +874,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD GetTickCount();
 
 // ---- functions: dialogs ----
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
 #define CreateDialogIndirectParam CreateDialogIndirectParamA
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 #define CreateDialogParam CreateDialogParamA
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
 #define DialogBoxIndirectParam DialogBoxIndirectParamA
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 #define DialogBoxParam DialogBoxParamA

@@ -84,8 +84,8 @@ void setAccessibleEventObserver(AccessibleEventObserver observer);
 // ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") as a child window; NULL when the
 // container is not enabled or the class is not registered (a line naming it
 // goes to the "ole" diagnostics category).
-HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
-                         HWND parent, int id);
+HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, HWND parent,
+                         int id);
 // True if a dialog item's class names a control by CLSID (starts with '{').
 bool isControlClassName(const char* className);
 

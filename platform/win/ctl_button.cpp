@@ -37,7 +37,10 @@ public:
     }
 };
 
-UINT buttonType(const Window* w) { return w->style & BS_TYPEMASK; }
+UINT buttonType(const Window* w)
+{
+    return w->style & BS_TYPEMASK;
+}
 
 // The check state of a button (BST_*).
 int checkOf(Window* w)
@@ -130,20 +133,20 @@ void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
     opt.rect = QRect(leftText ? r.width() - box : 0, (r.height() - box) / 2, box, box);
     opt.state &= ~QStyle::State_HasFocus;
     int check = checkOf(w);
-    opt.state |= check == BST_CHECKED ? QStyle::State_On
+    opt.state |= check == BST_CHECKED         ? QStyle::State_On
                  : check == BST_INDETERMINATE ? QStyle::State_NoChange
-                                                : QStyle::State_Off;
+                                              : QStyle::State_Off;
     if (button->isDown())
         opt.state |= QStyle::State_Sunken;
     bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-    widget->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &opt,
-                                   &p, widget);
+    widget->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &opt, &p,
+                                   widget);
     QRect textArea = leftText ? r.adjusted(0, 0, -(box + 4), 0) : r.adjusted(box + 4, 0, 0, 0);
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic |
                 ((w->style & BS_MULTILINE) ? Qt::TextWordWrap : Qt::TextSingleLine) |
                 ((w->style & BS_CENTER) == BS_CENTER ? Qt::AlignHCenter
-                 : (w->style & BS_RIGHT)            ? Qt::AlignRight
-                                                    : Qt::AlignLeft);
+                 : (w->style & BS_RIGHT)             ? Qt::AlignRight
+                                                     : Qt::AlignLeft);
     drawLabel(p, w, textArea, flags, c);
     if (hasKeyboardFocus(w) && !qtext(w).isEmpty()) {
         // The dotted rectangle goes round the text, a pixel away from it.
@@ -196,11 +199,10 @@ struct ButtonKind {
 };
 
 const ButtonKind kButtonKinds[] = {
-    {BS_PUSHBUTTON, paintPushButton},      {BS_DEFPUSHBUTTON, paintPushButton},
-    {BS_CHECKBOX, paintCheckOrRadio},      {BS_AUTOCHECKBOX, paintCheckOrRadio},
-    {BS_3STATE, paintCheckOrRadio},        {BS_AUTO3STATE, paintCheckOrRadio},
-    {BS_RADIOBUTTON, paintCheckOrRadio},   {BS_AUTORADIOBUTTON, paintCheckOrRadio},
-    {BS_GROUPBOX, paintGroupBox},          {BS_OWNERDRAW, paintOwnerDrawn},
+    {BS_PUSHBUTTON, paintPushButton},     {BS_DEFPUSHBUTTON, paintPushButton},     {BS_CHECKBOX, paintCheckOrRadio},
+    {BS_AUTOCHECKBOX, paintCheckOrRadio}, {BS_3STATE, paintCheckOrRadio},          {BS_AUTO3STATE, paintCheckOrRadio},
+    {BS_RADIOBUTTON, paintCheckOrRadio},  {BS_AUTORADIOBUTTON, paintCheckOrRadio}, {BS_GROUPBOX, paintGroupBox},
+    {BS_OWNERDRAW, paintOwnerDrawn},
 };
 
 void paintButton(Window* w)

@@ -131,7 +131,10 @@ int qtKeyOf(UINT vk)
     }
 }
 
-QComboBox* comboOf(Window* w) { return static_cast<QComboBox*>(w->widget.data()); }
+QComboBox* comboOf(Window* w)
+{
+    return static_cast<QComboBox*>(w->widget.data());
+}
 
 int insertSorted(QComboBox* cb, const QString& s)
 {
@@ -309,6 +312,9 @@ QWidget* createComboWidget(QWidget* parent, Window*)
     return cb;
 }
 
-void applyComboStyle(Window* w) { fitComboHeight(w); }
+void applyComboStyle(Window* w)
+{
+    fitComboHeight(w);
+}
 
 }  // namespace platform::user

@@ -17,9 +17,11 @@ Colors requestColors(Window* w, QPainter& p, UINT msg, HDC* keepDC)
     HWND hwnd = w->hwnd;
     HBRUSH br = nullptr;
     if (parent)
-        br = reinterpret_cast<HBRUSH>(SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        br = reinterpret_cast<HBRUSH>(
+            SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     else
-        br = reinterpret_cast<HBRUSH>(DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        br = reinterpret_cast<HBRUSH>(
+            DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     QColor bc;
     if (br && platform::brushColor(br, &bc)) {
         c.fill = true;
@@ -35,7 +37,10 @@ Colors requestColors(Window* w, QPainter& p, UINT msg, HDC* keepDC)
     return c;
 }
 
-QString qtext(const Window* w) { return QString::fromUtf8(w->text.c_str()); }
+QString qtext(const Window* w)
+{
+    return QString::fromUtf8(w->text.c_str());
+}
 
 // Draws a control's text in a rectangle with the DC's colours: the text
 // colour, and with OPAQUE the background colour behind the text.
@@ -59,7 +64,10 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
     p.restore();
 }
 
-bool hasKeyboardFocus(const Window* w) { return w->widget && (w->widget->hasFocus() || GetFocus() == w->hwnd); }
+bool hasKeyboardFocus(const Window* w)
+{
+    return w->widget && (w->widget->hasFocus() || GetFocus() == w->hwnd);
+}
 
 void drawFocusRect(QPainter& p, QWidget* widget, const QRect& r)
 {

@@ -44,7 +44,7 @@ void paintStatic(Window* w)
     case SS_ETCHEDFRAME:
     case SS_ETCHEDHORZ:
     case SS_ETCHEDVERT:
-        p.setPen(type == SS_BLACKFRAME ? pal.color(QPalette::WindowText)
+        p.setPen(type == SS_BLACKFRAME   ? pal.color(QPalette::WindowText)
                  : type == SS_WHITEFRAME ? pal.color(QPalette::Light)
                                          : pal.color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -64,8 +64,8 @@ void paintStatic(Window* w)
         if (HICON icon = iconOf(w)) {
             int size = GetSystemMetrics(SM_CXICON);
             QPixmap pm = platform::pixmapOf(icon, size);
-            QPoint at = (w->style & SS_CENTERIMAGE) ? inner.center() - QPoint(size / 2 - 1, size / 2 - 1)
-                                                    : inner.topLeft();
+            QPoint at =
+                (w->style & SS_CENTERIMAGE) ? inner.center() - QPoint(size / 2 - 1, size / 2 - 1) : inner.topLeft();
             p.drawPixmap(QRect(at, QSize(size, size)), pm);
         }
     } else {

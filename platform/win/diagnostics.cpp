@@ -22,7 +22,10 @@ constexpr Entry kCategories[] = {
     {Category::Ole, "ole"},
 };
 
-constexpr unsigned bitOf(Category c) { return 1u << unsigned(c); }
+constexpr unsigned bitOf(Category c)
+{
+    return 1u << unsigned(c);
+}
 
 std::string trimmed(const std::string& s)
 {
@@ -77,7 +80,10 @@ const char* nameOf(Category category)
     return "?";
 }
 
-bool enabled(Category category) { return (mask() & bitOf(category)) != 0; }
+bool enabled(Category category)
+{
+    return (mask() & bitOf(category)) != 0;
+}
 
 void configure(const std::string& list)
 {

@@ -54,7 +54,10 @@ DC* dc(HDC h)
     return std::find(list.begin(), list.end(), d) != list.end() ? d : nullptr;
 }
 
-const std::vector<DC*>& liveDCs() { return dcs(); }
+const std::vector<DC*>& liveDCs()
+{
+    return dcs();
+}
 
 bool isSelected(HGDIOBJ h)
 {
@@ -66,7 +69,10 @@ bool isSelected(HGDIOBJ h)
     return false;
 }
 
-QFont fontOf(const DC* d) { return platform::qfontOf(d->st.font); }
+QFont fontOf(const DC* d)
+{
+    return platform::qfontOf(d->st.font);
+}
 
 const QImage* sourceImage(const DC* d)
 {
@@ -88,7 +94,8 @@ bool paint(HDC hdc, const std::function<void(QPainter&)>& fn)
         p.translate(shift.x(), shift.y());
     };
     switch (d->type) {
-    case DC::Measure: return true;
+    case DC::Measure:
+        return true;
     case DC::Painter: {
         if (!d->painter || !d->painter->isActive())
             return true;
@@ -120,19 +127,34 @@ using namespace platform::gdi;
 
 namespace platform {
 
-HDC createPainterDC(QPainter* painter, QWidget* widget) { return newDC(DC::Painter, painter, widget); }
+HDC createPainterDC(QPainter* painter, QWidget* widget)
+{
+    return newDC(DC::Painter, painter, widget);
+}
 
-HDC createMeasureDC(QWidget* widget) { return newDC(DC::Measure, nullptr, widget); }
+HDC createMeasureDC(QWidget* widget)
+{
+    return newDC(DC::Measure, nullptr, widget);
+}
 
-void deleteDC(HDC hdc) { freeDC(hdc); }
+void deleteDC(HDC hdc)
+{
+    freeDC(hdc);
+}
 
 }  // namespace platform
 
 // ---------------------------------------------------------------- API
 
-HDC CreateCompatibleDC(HDC) { return newDC(DC::Memory, nullptr, nullptr); }
+HDC CreateCompatibleDC(HDC)
+{
+    return newDC(DC::Memory, nullptr, nullptr);
+}
 
-BOOL DeleteDC(HDC hdc) { return freeDC(hdc); }
+BOOL DeleteDC(HDC hdc)
+{
+    return freeDC(hdc);
+}
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
@@ -173,11 +195,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     if (!d)
         return nullptr;
     switch (type) {
-    case OBJ_FONT: return d->st.font;
-    case OBJ_BRUSH: return d->st.brush;
-    case OBJ_PEN: return d->st.pen;
-    case OBJ_BITMAP: return d->st.bitmap;
-    default: return nullptr;
+    case OBJ_FONT:
+        return d->st.font;
+    case OBJ_BRUSH:
+        return d->st.brush;
+    case OBJ_PEN:
+        return d->st.pen;
+    case OBJ_BITMAP:
+        return d->st.bitmap;
+    default:
+        return nullptr;
     }
 }
 
@@ -221,36 +248,47 @@ int GetDeviceCaps(HDC hdc, int index)
         if (QScreen* s = app->primaryScreen())
             screen = s->size();
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return screen.width();
-    case VERTRES: return screen.height();
-    case HORZSIZE: return screen.width() * 254 / 960;
-    case VERTSIZE: return screen.height() * 254 / 960;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return screen.width();
+    case VERTRES:
+        return screen.height();
+    case HORZSIZE:
+        return screen.width() * 254 / 960;
+    case VERTSIZE:
+        return screen.height() * 254 / 960;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_STRETCHBLT;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    default:
+        return 0;
     }
 }
 
-#define DC_SETTER(name, field, type)      \
-    type name(HDC hdc, type value)        \
-    {                                     \
-        DC* d = dc(hdc);                  \
-        if (!d)                           \
-            return 0;                     \
-        type previous = d->st.field;      \
-        d->st.field = value;              \
-        return previous;                  \
+#define DC_SETTER(name, field, type)                                                                                   \
+    type name(HDC hdc, type value)                                                                                     \
+    {                                                                                                                  \
+        DC* d = dc(hdc);                                                                                               \
+        if (!d)                                                                                                        \
+            return 0;                                                                                                  \
+        type previous = d->st.field;                                                                                   \
+        d->st.field = value;                                                                                           \
+        return previous;                                                                                               \
     }
-#define DC_GETTER(name, field, type) \
-    type name(HDC hdc)               \
-    {                                \
-        DC* d = dc(hdc);             \
-        return d ? d->st.field : 0;  \
+#define DC_GETTER(name, field, type)                                                                                   \
+    type name(HDC hdc)                                                                                                 \
+    {                                                                                                                  \
+        DC* d = dc(hdc);                                                                                               \
+        return d ? d->st.field : 0;                                                                                    \
     }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
@@ -345,12 +383,30 @@ static BOOL getOrigin(QPoint DCState::*field, HDC hdc, LPPOINT out)
     return TRUE;
 }
 
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return setOrigin(&DCState::windowOrg, hdc, x, y, lppt, false); }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt) { return getOrigin(&DCState::windowOrg, hdc, lppt); }
-BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return setOrigin(&DCState::windowOrg, hdc, x, y, lppt, true); }
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, false); }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt) { return getOrigin(&DCState::viewportOrg, hdc, lppt); }
-BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) { return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, true); }
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return setOrigin(&DCState::windowOrg, hdc, x, y, lppt, false);
+}
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt)
+{
+    return getOrigin(&DCState::windowOrg, hdc, lppt);
+}
+BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return setOrigin(&DCState::windowOrg, hdc, x, y, lppt, true);
+}
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, false);
+}
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt)
+{
+    return getOrigin(&DCState::viewportOrg, hdc, lppt);
+}
+BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, true);
+}
 
 BOOL LPtoDP(HDC hdc, LPPOINT pts, int c)
 {

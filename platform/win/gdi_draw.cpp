@@ -14,8 +14,14 @@ using namespace platform::gdi;
 
 namespace {
 
-QColor textColor(const DC* d) { return platform::qcolorOf(d->st.textColor); }
-QColor bkColor(const DC* d) { return platform::qcolorOf(d->st.bkColor); }
+QColor textColor(const DC* d)
+{
+    return platform::qcolorOf(d->st.textColor);
+}
+QColor bkColor(const DC* d)
+{
+    return platform::qcolorOf(d->st.bkColor);
+}
 
 bool needsSource(DWORD rop)
 {
@@ -24,22 +30,32 @@ bool needsSource(DWORD rop)
     case PATINVERT:
     case DSTINVERT:
     case BLACKNESS:
-    case WHITENESS: return false;
-    default: return true;
+    case WHITENESS:
+        return false;
+    default:
+        return true;
     }
 }
 
 QPainter::CompositionMode compositionOf(DWORD rop)
 {
     switch (rop) {
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-    case SRCERASE: return QPainter::RasterOp_SourceAndNotDestination;
-    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-    case NOTSRCERASE: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case MERGEPAINT: return QPainter::RasterOp_NotSourceOrDestination;
-    default: return QPainter::CompositionMode_Source;
+    case SRCPAINT:
+        return QPainter::RasterOp_SourceOrDestination;
+    case SRCAND:
+        return QPainter::RasterOp_SourceAndDestination;
+    case SRCINVERT:
+        return QPainter::RasterOp_SourceXorDestination;
+    case SRCERASE:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case NOTSRCCOPY:
+        return QPainter::RasterOp_NotSource;
+    case NOTSRCERASE:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case MERGEPAINT:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    default:
+        return QPainter::CompositionMode_Source;
     }
 }
 
@@ -54,9 +70,15 @@ BOOL patternBlit(HDC hdc, int x, int y, int w, int h, DWORD rop)
         return TRUE;
     QColor color;
     switch (rop) {
-    case BLACKNESS: color = Qt::black; break;
-    case WHITENESS: color = Qt::white; break;
-    case DSTINVERT: color = Qt::white; break;
+    case BLACKNESS:
+        color = Qt::black;
+        break;
+    case WHITENESS:
+        color = Qt::white;
+        break;
+    case DSTINVERT:
+        color = Qt::white;
+        break;
     default:
         if (!brushColorOf(d->st.brush, &color))
             return TRUE;  // hollow brush: nothing to lay down
@@ -229,7 +251,10 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     return blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) { return patternBlit(hdc, x, y, w, h, rop); }
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    return patternBlit(hdc, x, y, w, h, rop);
+}
 
 // ---------------------------------------------------------------- fills and shapes
 
@@ -605,7 +630,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HB
     return TRUE;
 }
 
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 32, 32, 0, nullptr, DI_NORMAL); }
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
+{
+    return DrawIconEx(hdc, x, y, icon, 32, 32, 0, nullptr, DI_NORMAL);
+}
 
 BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC callback, LPARAM lData, WPARAM wData, int x, int y, int cx,
                 int cy, UINT flags)

@@ -75,8 +75,8 @@ struct DCState {
     UINT textAlign = TA_TOP | TA_LEFT;
     QPoint windowOrg;
     QPoint viewportOrg;
-    QPoint position;             // current position (MoveToEx / LineTo), logical
-    std::optional<QRect> clip;   // extra clip (IntersectClipRect), device units
+    QPoint position;            // current position (MoveToEx / LineTo), logical
+    std::optional<QRect> clip;  // extra clip (IntersectClipRect), device units
 };
 
 struct DC {

@@ -26,8 +26,8 @@ std::unordered_set<Object*>& live()
 QString substituteFace(const char* face)
 {
     QString name = QString::fromUtf8(face).trimmed();
-    static const char* const sans[] = {"", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif",
-                                       "System", "Tahoma", "Segoe UI"};
+    static const char* const sans[] = {
+        "", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif", "System", "Tahoma", "Segoe UI"};
     for (const char* s : sans)
         if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return QStringLiteral("Liberation Sans");
@@ -107,28 +107,53 @@ Object* makeStock(int i)
         return p;
     };
     switch (i) {
-    case WHITE_BRUSH: o = solid(RGB(255, 255, 255)); break;
-    case LTGRAY_BRUSH: o = solid(RGB(192, 192, 192)); break;
-    case GRAY_BRUSH: o = solid(RGB(128, 128, 128)); break;
-    case DKGRAY_BRUSH: o = solid(RGB(64, 64, 64)); break;
-    case BLACK_BRUSH: o = solid(RGB(0, 0, 0)); break;
+    case WHITE_BRUSH:
+        o = solid(RGB(255, 255, 255));
+        break;
+    case LTGRAY_BRUSH:
+        o = solid(RGB(192, 192, 192));
+        break;
+    case GRAY_BRUSH:
+        o = solid(RGB(128, 128, 128));
+        break;
+    case DKGRAY_BRUSH:
+        o = solid(RGB(64, 64, 64));
+        break;
+    case BLACK_BRUSH:
+        o = solid(RGB(0, 0, 0));
+        break;
     case NULL_BRUSH: {
         auto* b = new Brush;
         b->lb = {BS_NULL, 0, 0};
         o = b;
         break;
     }
-    case WHITE_PEN: o = pen(PS_SOLID, RGB(255, 255, 255)); break;
-    case BLACK_PEN: o = pen(PS_SOLID, RGB(0, 0, 0)); break;
-    case NULL_PEN: o = pen(PS_NULL, 0); break;
+    case WHITE_PEN:
+        o = pen(PS_SOLID, RGB(255, 255, 255));
+        break;
+    case BLACK_PEN:
+        o = pen(PS_SOLID, RGB(0, 0, 0));
+        break;
+    case NULL_PEN:
+        o = pen(PS_NULL, 0);
+        break;
     case OEM_FIXED_FONT:
     case ANSI_FIXED_FONT:
-    case SYSTEM_FIXED_FONT: o = newFont(logFont(-13, FW_NORMAL, "Courier", FIXED_PITCH | FF_MODERN)); break;
-    case ANSI_VAR_FONT: o = newFont(logFont(-11, FW_NORMAL, "MS Sans Serif")); break;
+    case SYSTEM_FIXED_FONT:
+        o = newFont(logFont(-13, FW_NORMAL, "Courier", FIXED_PITCH | FF_MODERN));
+        break;
+    case ANSI_VAR_FONT:
+        o = newFont(logFont(-11, FW_NORMAL, "MS Sans Serif"));
+        break;
     case SYSTEM_FONT:
-    case DEVICE_DEFAULT_FONT: o = newFont(logFont(16, FW_BOLD, "System")); break;
-    case DEFAULT_GUI_FONT: o = newFont(logFont(-11, FW_NORMAL, "MS Shell Dlg")); break;
-    default: return nullptr;
+    case DEVICE_DEFAULT_FONT:
+        o = newFont(logFont(16, FW_BOLD, "System"));
+        break;
+    case DEFAULT_GUI_FONT:
+        o = newFont(logFont(-11, FW_NORMAL, "MS Shell Dlg"));
+        break;
+    default:
+        return nullptr;
     }
     o->stock = true;
     track(o);
@@ -156,33 +181,64 @@ static T* ofKind(HGDIOBJ h, Kind k)
     return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
 
-Pen* pen(HGDIOBJ h) { return ofKind<Pen>(h, Kind::Pen); }
-Brush* brush(HGDIOBJ h) { return ofKind<Brush>(h, Kind::Brush); }
-Font* font(HGDIOBJ h) { return ofKind<Font>(h, Kind::Font); }
-Bitmap* bitmap(HGDIOBJ h) { return ofKind<Bitmap>(h, Kind::Bitmap); }
+Pen* pen(HGDIOBJ h)
+{
+    return ofKind<Pen>(h, Kind::Pen);
+}
+Brush* brush(HGDIOBJ h)
+{
+    return ofKind<Brush>(h, Kind::Brush);
+}
+Font* font(HGDIOBJ h)
+{
+    return ofKind<Font>(h, Kind::Font);
+}
+Bitmap* bitmap(HGDIOBJ h)
+{
+    return ofKind<Bitmap>(h, Kind::Bitmap);
+}
 
 QColor sysColor(int index)
 {
     switch (index) {
-    case 0: return QColor(200, 200, 200);     // scroll bar
-    case 1: return QColor(0, 0, 0);           // desktop
-    case 5: return QColor(255, 255, 255);     // window
-    case 6: return QColor(100, 100, 100);     // window frame
-    case 7: return QColor(0, 0, 0);           // menu text
-    case 8: return QColor(0, 0, 0);           // window text
-    case 9: return QColor(0, 0, 0);           // caption text
-    case 13: return QColor(0, 120, 215);      // highlight
-    case 14: return QColor(255, 255, 255);    // highlight text
-    case 15: return QColor(240, 240, 240);    // button face
-    case 16: return QColor(160, 160, 160);    // button shadow
-    case 17: return QColor(109, 109, 109);    // grey text
-    case 18: return QColor(0, 0, 0);          // button text
-    case 20: return QColor(255, 255, 255);    // button highlight
-    case 21: return QColor(105, 105, 105);    // 3D dark shadow
-    case 22: return QColor(227, 227, 227);    // 3D light
-    case 23: return QColor(0, 0, 0);          // tooltip text
-    case 24: return QColor(255, 255, 225);    // tooltip background
-    default: return QColor(240, 240, 240);
+    case 0:
+        return QColor(200, 200, 200);  // scroll bar
+    case 1:
+        return QColor(0, 0, 0);  // desktop
+    case 5:
+        return QColor(255, 255, 255);  // window
+    case 6:
+        return QColor(100, 100, 100);  // window frame
+    case 7:
+        return QColor(0, 0, 0);  // menu text
+    case 8:
+        return QColor(0, 0, 0);  // window text
+    case 9:
+        return QColor(0, 0, 0);  // caption text
+    case 13:
+        return QColor(0, 120, 215);  // highlight
+    case 14:
+        return QColor(255, 255, 255);  // highlight text
+    case 15:
+        return QColor(240, 240, 240);  // button face
+    case 16:
+        return QColor(160, 160, 160);  // button shadow
+    case 17:
+        return QColor(109, 109, 109);  // grey text
+    case 18:
+        return QColor(0, 0, 0);  // button text
+    case 20:
+        return QColor(255, 255, 255);  // button highlight
+    case 21:
+        return QColor(105, 105, 105);  // 3D dark shadow
+    case 22:
+        return QColor(227, 227, 227);  // 3D light
+    case 23:
+        return QColor(0, 0, 0);  // tooltip text
+    case 24:
+        return QColor(255, 255, 225);  // tooltip background
+    default:
+        return QColor(240, 240, 240);
     }
 }
 
@@ -224,11 +280,20 @@ using namespace platform::gdi;
 
 namespace platform {
 
-QColor qcolorOf(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
+QColor qcolorOf(COLORREF cr)
+{
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
 
-COLORREF colorrefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+COLORREF colorrefOf(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
 
-HFONT defaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT defaultGuiFont()
+{
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 QFont qfontOf(HFONT h)
 {
@@ -245,7 +310,10 @@ SIZE baseUnitsOf(HFONT h)
     return SIZE{LONG((width + 26) / 52), LONG(fm.height())};
 }
 
-bool brushColor(HBRUSH h, QColor* color) { return brushColorOf(h, color); }
+bool brushColor(HBRUSH h, QColor* color)
+{
+    return brushColorOf(h, color);
+}
 
 QImage* imageOf(HBITMAP h)
 {
@@ -307,10 +375,14 @@ DWORD GetObjectType(HGDIOBJ h)
 {
     if (Object* o = object(h)) {
         switch (o->kind) {
-        case Kind::Pen: return OBJ_PEN;
-        case Kind::Brush: return OBJ_BRUSH;
-        case Kind::Font: return OBJ_FONT;
-        case Kind::Bitmap: return OBJ_BITMAP;
+        case Kind::Pen:
+            return OBJ_PEN;
+        case Kind::Brush:
+            return OBJ_BRUSH;
+        case Kind::Font:
+            return OBJ_FONT;
+        case Kind::Bitmap:
+            return OBJ_BITMAP;
         }
     }
     if (DC* d = dc(static_cast<HDC>(h)))
@@ -333,9 +405,12 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
         return n;
     };
     switch (o->kind) {
-    case Kind::Pen: return copyOut(&static_cast<Pen*>(o)->lp, sizeof(LOGPEN));
-    case Kind::Brush: return copyOut(&static_cast<Brush*>(o)->lb, sizeof(LOGBRUSH));
-    case Kind::Font: return copyOut(&static_cast<Font*>(o)->lf, sizeof(LOGFONTA));
+    case Kind::Pen:
+        return copyOut(&static_cast<Pen*>(o)->lp, sizeof(LOGPEN));
+    case Kind::Brush:
+        return copyOut(&static_cast<Brush*>(o)->lb, sizeof(LOGBRUSH));
+    case Kind::Font:
+        return copyOut(&static_cast<Font*>(o)->lf, sizeof(LOGFONTA));
     case Kind::Bitmap: {
         auto* b = static_cast<Bitmap*>(o);
         BITMAP bm{};
@@ -423,7 +498,10 @@ static HBITMAP newBitmap(int cx, int cy, int bitsPixel)
     return static_cast<HBITMAP>(track(b));
 }
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) { return newBitmap(cx, cy, 32); }
+HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+{
+    return newBitmap(cx, cy, 32);
+}
 
 HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)
 {
@@ -441,9 +519,15 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)
         auto* out = reinterpret_cast<QRgb*>(b->image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             switch (bpp) {
-            case 1: out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? qRgb(255, 255, 255) : qRgb(0, 0, 0); break;
-            case 24: out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-            case 32: out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
+            case 1:
+                out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                break;
+            case 24:
+                out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                break;
+            case 32:
+                out[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+                break;
             default: {
                 // Palette-less depths have no defined colours: grey levels.
                 int v = bpp == 8 ? row[x] : bpp == 4 ? ((row[x / 2] >> ((1 - x % 2) * 4)) & 0xF) * 17 : row[x * 2 + 1];

@@ -116,9 +116,15 @@ namespace platform {
 
 const char* const kControlHostClassName = "AutomationControlHost";
 
-void setControlContainerEnabled(bool enabled) { registry().enabled = enabled; }
+void setControlContainerEnabled(bool enabled)
+{
+    registry().enabled = enabled;
+}
 
-bool controlContainerEnabled() { return registry().enabled; }
+bool controlContainerEnabled()
+{
+    return registry().enabled;
+}
 
 IDispatch* controlDispatchOf(HWND hwnd)
 {
@@ -150,10 +156,13 @@ void postControlEvent(HWND host, DISPID dispid, std::function<bool()> stillWante
         Qt::QueuedConnection);
 }
 
-bool isControlClassName(const char* className) { return className && className[0] == '{'; }
+bool isControlClassName(const char* className)
+{
+    return className && className[0] == '{';
+}
 
-HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
-                         HWND parent, int id)
+HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, HWND parent,
+                         int id)
 {
     if (!registry().enabled) {
         complain(clsidText, "the control container is not enabled.");

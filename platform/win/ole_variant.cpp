@@ -53,8 +53,8 @@ HRESULT CLSIDFromString(LPCSTR lpsz, LPCLSID pclsid)
         return E_POINTER;
     *pclsid = GUID_NULL;
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-    if (!lpsz || std::strlen(lpsz) != 38 || lpsz[0] != '{' || lpsz[37] != '}' || lpsz[9] != '-' ||
-        lpsz[14] != '-' || lpsz[19] != '-' || lpsz[24] != '-')
+    if (!lpsz || std::strlen(lpsz) != 38 || lpsz[0] != '{' || lpsz[37] != '}' || lpsz[9] != '-' || lpsz[14] != '-' ||
+        lpsz[19] != '-' || lpsz[24] != '-')
         return CO_E_CLASSSTRING;
     GUID g;
     uint32_t v;
@@ -129,7 +129,10 @@ UINT SysStringByteLen(BSTR bstr)
     return count;
 }
 
-UINT SysStringLen(BSTR bstr) { return SysStringByteLen(bstr) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR bstr)
+{
+    return SysStringByteLen(bstr) / sizeof(OLECHAR);
+}
 
 void SysFreeString(BSTR bstr)
 {
@@ -312,17 +315,32 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
     // Every source as an integer, a real or a boolean, as the target needs.
     auto asReal = [&](double* r) -> HRESULT {
         switch (p.kind) {
-        case Plain::Empty: *r = 0; return S_OK;
-        case Plain::Integer: *r = double(p.i); return S_OK;
-        case Plain::Real: *r = p.r; return S_OK;
-        case Plain::Bool: *r = p.b ? -1 : 0; return S_OK;
+        case Plain::Empty:
+            *r = 0;
+            return S_OK;
+        case Plain::Integer:
+            *r = double(p.i);
+            return S_OK;
+        case Plain::Real:
+            *r = p.r;
+            return S_OK;
+        case Plain::Bool:
+            *r = p.b ? -1 : 0;
+            return S_OK;
         case Plain::Text: {
             std::string s = platform::utf8FromBstr(p.text);
-            if (s == "True" || s == "true" || s == "TRUE") { *r = -1; return S_OK; }
-            if (s == "False" || s == "false" || s == "FALSE") { *r = 0; return S_OK; }
+            if (s == "True" || s == "true" || s == "TRUE") {
+                *r = -1;
+                return S_OK;
+            }
+            if (s == "False" || s == "false" || s == "FALSE") {
+                *r = 0;
+                return S_OK;
+            }
             return textToReal(p.text, r) ? S_OK : DISP_E_TYPEMISMATCH;
         }
-        default: return DISP_E_TYPEMISMATCH;
+        default:
+            return DISP_E_TYPEMISMATCH;
         }
     };
     auto asInteger = [&](long long lo, long long hi, long long* i) -> HRESULT {
@@ -372,9 +390,14 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
     case VT_BSTR: {
         std::string s;
         switch (p.kind) {
-        case Plain::Empty: break;
-        case Plain::Integer: s = std::to_string(p.i); break;
-        case Plain::Real: s = QString::number(p.r, 'g', 15).toStdString(); break;
+        case Plain::Empty:
+            break;
+        case Plain::Integer:
+            s = std::to_string(p.i);
+            break;
+        case Plain::Real:
+            s = QString::number(p.r, 'g', 15).toStdString();
+            break;
         case Plain::Bool:
             if (wFlags & VARIANT_ALPHABOOL)
                 s = p.b ? "True" : "False";
@@ -386,7 +409,9 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
             if (!out.bstrVal)
                 out.bstrVal = SysAllocStringLen(nullptr, 0);
             break;
-        default: hr = DISP_E_TYPEMISMATCH; break;
+        default:
+            hr = DISP_E_TYPEMISMATCH;
+            break;
         }
         if (SUCCEEDED(hr) && p.kind != Plain::Text)
             out.bstrVal = platform::bstrFromUtf8(s.c_str());
@@ -497,7 +522,10 @@ HRESULT DispatchObject::QueryInterface(REFIID riid, void** ppvObject)
     return E_NOINTERFACE;
 }
 
-ULONG DispatchObject::AddRef() { return ++refs_; }
+ULONG DispatchObject::AddRef()
+{
+    return ++refs_;
+}
 
 ULONG DispatchObject::Release()
 {
@@ -543,8 +571,7 @@ HRESULT checkDispParams(const DISPPARAMS* params, WORD wFlags, UINT argCount)
     if (params->cArgs > 0 && !params->rgvarg)
         return E_INVALIDARG;
     if (put) {
-        if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs ||
-            params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+        if (params->cNamedArgs != 1 || !params->rgdispidNamedArgs || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
             return DISP_E_PARAMNOTFOUND;
     } else if (params->cNamedArgs != 0) {
         return DISP_E_NONAMEDARGS;

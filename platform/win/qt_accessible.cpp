@@ -57,7 +57,10 @@ WindowKind kindOf(HWND hwnd)
     return WindowKind::Other;
 }
 
-DWORD styleOf(HWND hwnd) { return DWORD(GetWindowLongA(hwnd, GWL_STYLE)); }
+DWORD styleOf(HWND hwnd)
+{
+    return DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+}
 
 QString windowText(HWND hwnd)
 {
@@ -274,8 +277,7 @@ public:
         return s;
     }
 
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         QList<QPair<QAccessibleInterface*, QAccessible::Relation>> r = QAccessibleWidget::relations(match);
         HWND h = hwnd();
@@ -475,7 +477,10 @@ void announce(QAccessibleEvent* e)
 
 namespace platform {
 
-void setAccessibleEventObserver(AccessibleEventObserver o) { observer() = std::move(o); }
+void setAccessibleEventObserver(AccessibleEventObserver o)
+{
+    observer() = std::move(o);
+}
 
 void installAccessibility()
 {

@@ -20,11 +20,11 @@
 namespace {
 
 struct Icon {
-    std::vector<QImage> images;               // an icon's pictures, any sizes
-    std::optional<Qt::CursorShape> shape;     // a system cursor
-    QPoint hotSpot;                           // a cursor made from an image
+    std::vector<QImage> images;            // an icon's pictures, any sizes
+    std::optional<Qt::CursorShape> shape;  // a system cursor
+    QPoint hotSpot;                        // a cursor made from an image
     bool cursor = false;
-    bool shared = false;                      // loaded, not to be destroyed
+    bool shared = false;  // loaded, not to be destroyed
 };
 
 // Every valid icon and cursor, loaded (shared) or private. Loaded ones stay
@@ -47,7 +47,10 @@ HICON track(Icon* i)
     return reinterpret_cast<HICON>(i);
 }
 
-UINT idOf(LPCSTR name) { return UINT(reinterpret_cast<ULONG_PTR>(name)); }
+UINT idOf(LPCSTR name)
+{
+    return UINT(reinterpret_cast<ULONG_PTR>(name));
+}
 
 // Reads one uncompressed icon image (a DIB: header, colour rows, AND mask).
 // Images of fewer than 32 bits take their transparency from the AND mask;
@@ -94,7 +97,8 @@ QImage readIconDib(const QByteArray& data)
     }
     if (hasMask && (bits < 32 || !anyAlpha)) {
         for (int y = 0; y < height; ++y) {
-            const auto* mask = reinterpret_cast<const uint8_t*>(data.constData() + maskAt + qsizetype(maskStride) * (height - 1 - y));
+            const auto* mask =
+                reinterpret_cast<const uint8_t*>(data.constData() + maskAt + qsizetype(maskStride) * (height - 1 - y));
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < width; ++x) {
                 const bool transparent = mask[x / 8] & (0x80 >> (x % 8));
@@ -153,13 +157,24 @@ std::vector<QImage> stockIconImages(UINT id)
 {
     QStyle::StandardPixmap sp = QStyle::SP_DesktopIcon;
     switch (id) {
-    case 32513: sp = QStyle::SP_MessageBoxCritical; break;
-    case 32514: sp = QStyle::SP_MessageBoxQuestion; break;
-    case 32515: sp = QStyle::SP_MessageBoxWarning; break;
-    case 32516: sp = QStyle::SP_MessageBoxInformation; break;
+    case 32513:
+        sp = QStyle::SP_MessageBoxCritical;
+        break;
+    case 32514:
+        sp = QStyle::SP_MessageBoxQuestion;
+        break;
+    case 32515:
+        sp = QStyle::SP_MessageBoxWarning;
+        break;
+    case 32516:
+        sp = QStyle::SP_MessageBoxInformation;
+        break;
     case 32512:
-    case 32517: sp = QStyle::SP_ComputerIcon; break;
-    default: return {};
+    case 32517:
+        sp = QStyle::SP_ComputerIcon;
+        break;
+    default:
+        return {};
     }
     std::vector<QImage> images;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -185,21 +200,36 @@ std::vector<QImage> stockIconImages(UINT id)
 std::optional<Qt::CursorShape> systemCursor(UINT id)
 {
     switch (id) {
-    case 32512: return Qt::ArrowCursor;
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32515: return Qt::CrossCursor;
-    case 32516: return Qt::UpArrowCursor;
-    case 32642: return Qt::SizeFDiagCursor;
-    case 32643: return Qt::SizeBDiagCursor;
-    case 32644: return Qt::SizeHorCursor;
-    case 32645: return Qt::SizeVerCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32648: return Qt::ForbiddenCursor;
-    case 32649: return Qt::PointingHandCursor;
-    case 32650: return Qt::BusyCursor;
-    case 32651: return Qt::WhatsThisCursor;
-    default: return std::nullopt;
+    case 32512:
+        return Qt::ArrowCursor;
+    case 32513:
+        return Qt::IBeamCursor;
+    case 32514:
+        return Qt::WaitCursor;
+    case 32515:
+        return Qt::CrossCursor;
+    case 32516:
+        return Qt::UpArrowCursor;
+    case 32642:
+        return Qt::SizeFDiagCursor;
+    case 32643:
+        return Qt::SizeBDiagCursor;
+    case 32644:
+        return Qt::SizeHorCursor;
+    case 32645:
+        return Qt::SizeVerCursor;
+    case 32646:
+        return Qt::SizeAllCursor;
+    case 32648:
+        return Qt::ForbiddenCursor;
+    case 32649:
+        return Qt::PointingHandCursor;
+    case 32650:
+        return Qt::BusyCursor;
+    case 32651:
+        return Qt::WhatsThisCursor;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -349,8 +379,10 @@ HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name)
 HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
     switch (type) {
-    case IMAGE_BITMAP: return LoadBitmapA(module, name);
-    case IMAGE_CURSOR: return LoadCursorA(module, name);
+    case IMAGE_BITMAP:
+        return LoadBitmapA(module, name);
+    case IMAGE_CURSOR:
+        return LoadCursorA(module, name);
     case IMAGE_ICON: {
         HICON group = LoadIconA(module, name);
         if (!group || (flags & LR_SHARED))
@@ -365,13 +397,15 @@ HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT
             int size = std::max(cx, cy);
             QImage image = *closest(source, size);
             if (image.width() != cx || image.height() != cy)
-                image = image.scaled(cx > 0 ? cx : cy, cy > 0 ? cy : cx, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+                image =
+                    image.scaled(cx > 0 ? cx : cy, cy > 0 ? cy : cx, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             icon->images.push_back(image);
         }
         return track(icon);
     }
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
 }
 
@@ -401,4 +435,7 @@ BOOL DestroyIcon(HICON h)
     return TRUE;
 }
 
-BOOL DestroyCursor(HCURSOR h) { return DestroyIcon(h); }
+BOOL DestroyCursor(HCURSOR h)
+{
+    return DestroyIcon(h);
+}

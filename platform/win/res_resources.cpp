@@ -77,7 +77,10 @@ std::string executablePath()
     return std::string(buffer, size_t(n));
 }
 
-QString fileNameOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+QString fileNameOf(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
 
 // Copies text into a caller's buffer: at most size - 1 bytes, never ending
 // in the middle of a UTF-8 character, always terminated. Returns the bytes
@@ -103,9 +106,15 @@ HMODULE programModule()
     return reinterpret_cast<HMODULE>(&tag);
 }
 
-bool isProgram(HMODULE module) { return module == nullptr || module == programModule(); }
+bool isProgram(HMODULE module)
+{
+    return module == nullptr || module == programModule();
+}
 
-bool isRegisteredModule(HMODULE module) { return moduleOf(module) != nullptr; }
+bool isRegisteredModule(HMODULE module)
+{
+    return moduleOf(module) != nullptr;
+}
 
 HCURSOR moduleCursor(HMODULE module, UINT id)
 {
@@ -120,8 +129,8 @@ QString resourceFile(const char* kind, LPCSTR name, const char* ext)
 {
     if (!name)
         return QString();
-    QString stem = IS_INTRESOURCE(name) ? QString::number(uint(reinterpret_cast<ULONG_PTR>(name)))
-                                        : QString::fromUtf8(name);
+    QString stem =
+        IS_INTRESOURCE(name) ? QString::number(uint(reinterpret_cast<ULONG_PTR>(name))) : QString::fromUtf8(name);
     QString rel = QStringLiteral("%1/%2.%3").arg(QLatin1String(kind), stem, QLatin1String(ext));
     for (const std::string& dir : resourceDirs()) {
         QString path = QString::fromStdString(dir) + QLatin1Char('/') + rel;
@@ -140,9 +149,15 @@ using namespace platform::res;
 
 namespace platform {
 
-void addResourceDirectory(const std::string& dir) { resourceDirs().push_back(dir); }
+void addResourceDirectory(const std::string& dir)
+{
+    resourceDirs().push_back(dir);
+}
 
-void clearResourceDirectories() { resourceDirs().clear(); }
+void clearResourceDirectories()
+{
+    resourceDirs().clear();
+}
 
 HMODULE registerModule(const std::string& path)
 {
@@ -177,11 +192,20 @@ void unregisterModule(HMODULE module)
 
 // ---------------------------------------------------------------- errors
 
-DWORD GetLastError() { return g_lastError; }
+DWORD GetLastError()
+{
+    return g_lastError;
+}
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+HANDLE GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+}
 
-void SetLastError(DWORD code) { g_lastError = code; }
+void SetLastError(DWORD code)
+{
+    g_lastError = code;
+}
 
 // ---------------------------------------------------------------- modules
 
@@ -203,8 +227,7 @@ static Module* findModule(LPCSTR name)
     registerSystemModules();
     std::string native = platform::nativePath(name);
     QString wanted = QString::fromStdString(native);
-    bool bare = std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
-                !(name[0] && name[1] == ':');
+    bool bare = std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr && !(name[0] && name[1] == ':');
     for (Module* m : modules()) {
         QString path = QString::fromStdString(m->path);
         if (path.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -291,9 +314,15 @@ static UINT copyDirectory(const char* dir, LPSTR buffer, UINT size)
     return len;
 }
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return copyDirectory("C:\\Windows", buffer, size); }
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
+{
+    return copyDirectory("C:\\Windows", buffer, size);
+}
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return copyDirectory("C:\\Windows\\System32", buffer, size); }
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
+{
+    return copyDirectory("C:\\Windows\\System32", buffer, size);
+}
 
 // ---------------------------------------------------------------- resources
 
@@ -367,7 +396,10 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size)
     return copyOut(it->second, buffer, size);
 }
 
-void RegisterStringResource(UINT id, const char* text) { strings()[id] = text ? text : ""; }
+void RegisterStringResource(UINT id, const char* text)
+{
+    strings()[id] = text ? text : "";
+}
 
 void RegisterVersionResource(const char* fileVersion, const char* productVersion, const char* languageBlock,
                              const VERSIONSTRING_DATA* table, int count)
@@ -412,10 +444,22 @@ BOOL VerQueryResourceString(HMODULE module, LPCSTR subBlock, LPCSTR* value)
 
 // ---------------------------------------------------------------- framework module handles
 
-HINSTANCE AfxGetInstanceHandle() { return programModule(); }
+HINSTANCE AfxGetInstanceHandle()
+{
+    return programModule();
+}
 
-HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : programModule(); }
+HINSTANCE AfxGetResourceHandle()
+{
+    return g_resourceHandle ? g_resourceHandle : programModule();
+}
 
-void AfxSetResourceHandle(HINSTANCE h) { g_resourceHandle = h; }
+void AfxSetResourceHandle(HINSTANCE h)
+{
+    g_resourceHandle = h;
+}
 
-HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR) { return AfxGetResourceHandle(); }
+HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR)
+{
+    return AfxGetResourceHandle();
+}

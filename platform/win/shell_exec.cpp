@@ -15,7 +15,10 @@
 
 namespace {
 
-HINSTANCE result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE result(INT_PTR code)
+{
+    return reinterpret_cast<HINSTANCE>(code);
+}
 
 // Hands a URL to the desktop's default handler for it through "gio open",
 // which starts the handler itself (no shell) with the URL as one argument,
@@ -58,8 +61,8 @@ bool openUrl(const std::string& url)
 bool isKnownScheme(const QString& scheme)
 {
     static const char* const known[] = {
-        "http", "https", "ftp", "ftps", "sftp", "file", "mailto", "news", "nntp", "telnet",
-        "irc", "ircs", "ssh", "tel", "sms", "xmpp", "webcal", "magnet", "smb", "data",
+        "http", "https", "ftp", "ftps", "sftp", "file", "mailto", "news",   "nntp", "telnet",
+        "irc",  "ircs",  "ssh", "tel",  "sms",  "xmpp", "webcal", "magnet", "smb",  "data",
     };
     for (const char* k : known)
         if (scheme == QLatin1String(k))

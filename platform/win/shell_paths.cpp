@@ -12,7 +12,10 @@ namespace platform {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // "\\server\share\...", "\\?\..." and "\\.\...": names of the network or of
 // devices, which have no counterpart here. Two '/' alone start a native path.
@@ -80,7 +83,8 @@ std::string nativePathError(const std::string& path)
     if (path.empty() || !nativePath(path).empty())
         return std::string();
     if (isNetworkOrDevicePath(path))
-        return "\"" + path + "\" is a network or device path; only drive C: (the home folder) and the folders of "
+        return "\"" + path +
+               "\" is a network or device path; only drive C: (the home folder) and the folders of "
                "this computer can be used.";
     return "\"" + path + "\" is on drive " + char(std::toupper(static_cast<unsigned char>(path[0]))) +
            ":, which does not exist; only drive C: (the home folder) exists.";
@@ -156,7 +160,10 @@ std::vector<std::string> splitCommandLine(const std::string& line)
 
 // ---------------------------------------------------------------- strings
 
-int lstrlenA(LPCSTR s) { return s ? int(std::strlen(s)) : 0; }
+int lstrlenA(LPCSTR s)
+{
+    return s ? int(std::strlen(s)) : 0;
+}
 
 LPSTR lstrcpyA(LPSTR dst, LPCSTR src)
 {

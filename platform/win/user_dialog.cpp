@@ -28,11 +28,20 @@ std::map<UINT, const DLGTEMPLATE_DATA*>& templates()
 
 MessageBoxHook g_messageBoxHook;
 
-DLGPROC dlgProcOf(HWND hwnd) { return reinterpret_cast<DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_DLGPROC)); }
+DLGPROC dlgProcOf(HWND hwnd)
+{
+    return reinterpret_cast<DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_DLGPROC));
+}
 
-bool eligible(Window* c) { return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED); }
+bool eligible(Window* c)
+{
+    return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED);
+}
 
-LRESULT dlgCode(HWND hwnd) { return SendMessageA(hwnd, WM_GETDLGCODE, 0, 0); }
+LRESULT dlgCode(HWND hwnd)
+{
+    return SendMessageA(hwnd, WM_GETDLGCODE, 0, 0);
+}
 
 HFONT templateFont(const DLGTEMPLATE_DATA* tpl)
 {
@@ -162,13 +171,19 @@ INT_PTR runModalLoop(HWND dlg)
     return modal.result;
 }
 
-void setMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = std::move(hook); }
+void setMessageBoxHook(MessageBoxHook hook)
+{
+    g_messageBoxHook = std::move(hook);
+}
 
 }  // namespace platform::user
 
 using namespace platform::user;
 
-void RegisterDialogTemplate(UINT id, const DLGTEMPLATE_DATA* tpl, WORD) { templates()[id] = tpl; }
+void RegisterDialogTemplate(UINT id, const DLGTEMPLATE_DATA* tpl, WORD)
+{
+    templates()[id] = tpl;
+}
 
 const DLGTEMPLATE_DATA* FindDialogTemplate(UINT id)
 {
@@ -176,8 +191,7 @@ const DLGTEMPLATE_DATA* FindDialogTemplate(UINT id)
     return it == templates().end() ? nullptr : it->second;
 }
 
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
-                                LPARAM param)
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc, LPARAM param)
 {
     if (!tpl)
         return nullptr;
@@ -256,12 +270,10 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 {
     if (!IS_INTRESOURCE(templateName))
         return nullptr;
-    return CreateDialogIndirectParamA(instance, FindDialogTemplate(UINT(uintptr_t(templateName))), owner, proc,
-                                      param);
+    return CreateDialogIndirectParamA(instance, FindDialogTemplate(UINT(uintptr_t(templateName))), owner, proc, param);
 }
 
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
-                                LPARAM param)
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc, LPARAM param)
 {
     Window* o = lookup(owner);
     HWND ownerTop = o ? rootOf(o)->hwnd : nullptr;
@@ -423,7 +435,10 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check)
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dlg, int id) { return UINT(SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0)); }
+UINT IsDlgButtonChecked(HWND dlg, int id)
+{
+    return UINT(SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0));
+}
 
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check)
 {

@@ -12,8 +12,14 @@ HWND g_lastActive = nullptr;
 
 }  // namespace
 
-void noteFocus(HWND hwnd) { g_lastFocus = hwnd; }
-void noteActive(HWND hwnd) { g_lastActive = hwnd; }
+void noteFocus(HWND hwnd)
+{
+    g_lastFocus = hwnd;
+}
+void noteActive(HWND hwnd)
+{
+    g_lastActive = hwnd;
+}
 
 void forgetFocusOf(HWND hwnd)
 {
@@ -47,8 +53,14 @@ HWND SetActiveWindow(HWND hwnd)
     return old;
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || IsWindow(hwnd); }
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    return SetActiveWindow(hwnd) || IsWindow(hwnd);
+}
 
 HWND GetFocus()
 {

@@ -18,9 +18,18 @@ Qt::MouseButtons g_buttons;
 
 }  // namespace
 
-void noteModifiers(Qt::KeyboardModifiers mods) { g_modifiers = mods; }
-void noteButtons(Qt::MouseButtons buttons) { g_buttons = buttons; }
-void noteMouseWidget(QWidget* widget) { g_mouseWidget = widget; }
+void noteModifiers(Qt::KeyboardModifiers mods)
+{
+    g_modifiers = mods;
+}
+void noteButtons(Qt::MouseButtons buttons)
+{
+    g_buttons = buttons;
+}
+void noteMouseWidget(QWidget* widget)
+{
+    g_mouseWidget = widget;
+}
 
 }  // namespace platform::user
 
@@ -60,7 +69,10 @@ HCURSOR SetCursor(HCURSOR cursor)
     return old;
 }
 
-HCURSOR GetCursor() { return g_cursor; }
+HCURSOR GetCursor()
+{
+    return g_cursor;
+}
 
 SHORT GetKeyState(int virtKey)
 {
@@ -92,9 +104,18 @@ SHORT GetKeyState(int virtKey)
     return down ? SHORT(0x8000) : 0;
 }
 
-SHORT GetAsyncKeyState(int virtKey) { return GetKeyState(virtKey); }
-UINT GetDoubleClickTime() { return UINT(QApplication::doubleClickInterval()); }
-void MessageBeep(UINT) { QApplication::beep(); }
+SHORT GetAsyncKeyState(int virtKey)
+{
+    return GetKeyState(virtKey);
+}
+UINT GetDoubleClickTime()
+{
+    return UINT(QApplication::doubleClickInterval());
+}
+void MessageBeep(UINT)
+{
+    QApplication::beep();
+}
 
 // ---------------------------------------------------------------- system
 

@@ -222,4 +222,3 @@ void noteMouseWidget(QWidget* widget);
 // loop, message box hook) are in user_hooks.h.
 
 }  // namespace platform::user
-

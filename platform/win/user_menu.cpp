@@ -195,8 +195,14 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
     return w->sysMenu;
 }
 
-HMENU CreateMenu() { return newMenu(); }
-HMENU CreatePopupMenu() { return newMenu(); }
+HMENU CreateMenu()
+{
+    return newMenu();
+}
+HMENU CreatePopupMenu()
+{
+    return newMenu();
+}
 
 BOOL DestroyMenu(HMENU menu)
 {
@@ -210,7 +216,10 @@ BOOL DestroyMenu(HMENU menu)
     return TRUE;
 }
 
-BOOL IsMenu(HMENU menu) { return menuOf(menu) != nullptr; }
+BOOL IsMenu(HMENU menu)
+{
+    return menuOf(menu) != nullptr;
+}
 
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
 {
@@ -242,7 +251,10 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
     return TRUE;
 }
 
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return DeleteMenu(menu, position, flags); }
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
+{
+    return DeleteMenu(menu, position, flags);
+}
 
 int GetMenuItemCount(HMENU menu)
 {
@@ -288,8 +300,8 @@ UINT EnableMenuItem(HMENU menu, UINT id, UINT enable)
     if (i < 0)
         return UINT(-1);
     UINT old = m->items[size_t(i)].flags & (MF_GRAYED | MF_DISABLED);
-    m->items[size_t(i)].flags = (m->items[size_t(i)].flags & ~UINT(MF_GRAYED | MF_DISABLED)) |
-                                (enable & (MF_GRAYED | MF_DISABLED));
+    m->items[size_t(i)].flags =
+        (m->items[size_t(i)].flags & ~UINT(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
     return old;
 }
 

@@ -17,9 +17,18 @@ int g_depth = 0;
 
 }  // namespace
 
-MessageScope::MessageScope() { ++g_depth; }
-MessageScope::~MessageScope() { --g_depth; }
-int MessageScope::depth() { return g_depth; }
+MessageScope::MessageScope()
+{
+    ++g_depth;
+}
+MessageScope::~MessageScope()
+{
+    --g_depth;
+}
+int MessageScope::depth()
+{
+    return g_depth;
+}
 
 DWORD nowMs()
 {
@@ -28,8 +37,14 @@ DWORD nowMs()
     return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-void setMessageFilter(MessageFilter filter) { g_filter = filter; }
-BOOL runMessageFilter(MSG* msg) { return g_filter ? g_filter(msg) : FALSE; }
+void setMessageFilter(MessageFilter filter)
+{
+    g_filter = filter;
+}
+BOOL runMessageFilter(MSG* msg)
+{
+    return g_filter ? g_filter(msg) : FALSE;
+}
 
 }  // namespace platform::user
 
@@ -110,7 +125,16 @@ DWORD GetMessagePos()
     return DWORD(MAKELONG(p.x(), p.y()));
 }
 
-LONG GetMessageTime() { return LONG(nowMs()); }
-DWORD GetTickCount() { return nowMs(); }
+LONG GetMessageTime()
+{
+    return LONG(nowMs());
+}
+DWORD GetTickCount()
+{
+    return nowMs();
+}
 
-void PostQuitMessage(int exitCode) { QCoreApplication::exit(exitCode); }
+void PostQuitMessage(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}

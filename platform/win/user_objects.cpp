@@ -151,7 +151,10 @@ bool isTopLevelDisabled(Window* w)
     return false;
 }
 
-void setCreateHook(CreateHook hook) { g_createHook = hook; }
+void setCreateHook(CreateHook hook)
+{
+    g_createHook = hook;
+}
 
 void textChanged(Window* w)
 {
@@ -309,7 +312,10 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return lookup(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd)
+{
+    return lookup(hwnd) != nullptr;
+}
 
 BOOL IsChild(HWND parent, HWND hwnd)
 {
@@ -409,7 +415,10 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
     }
 }
 
-LONG GetWindowLongA(HWND hwnd, int index) { return LONG(GetWindowLongPtrA(hwnd, index)); }
+LONG GetWindowLongA(HWND hwnd, int index)
+{
+    return LONG(GetWindowLongPtrA(hwnd, index));
+}
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value)
 {
@@ -464,9 +473,15 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount)
     return int(SendMessageA(hwnd, WM_GETTEXT, WPARAM(maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
-int GetWindowTextLengthA(HWND hwnd) { return int(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthA(HWND hwnd)
+{
+    return int(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
-BOOL SetDlgItemTextA(HWND dlg, int id, LPCSTR text) { return SetWindowTextA(GetDlgItem(dlg, id), text); }
+BOOL SetDlgItemTextA(HWND dlg, int id, LPCSTR text)
+{
+    return SetWindowTextA(GetDlgItem(dlg, id), text);
+}
 
 UINT GetDlgItemTextA(HWND dlg, int id, LPSTR text, int maxCount)
 {

@@ -23,7 +23,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT*) { return IsWindow(hwnd); }
+BOOL ValidateRect(HWND hwnd, const RECT*)
+{
+    return IsWindow(hwnd);
+}
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
 {
@@ -56,7 +59,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
     Window* w = lookup(hwnd);
     if (!w || !w->widget)
         return FALSE;
-    QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) : w->widget->rect();
+    QRect r =
+        rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) : w->widget->rect();
     if (flags & (RDW_INVALIDATE | RDW_INTERNALPAINT))
         w->widget->update(r);
     if ((flags & RDW_UPDATENOW) && w->widget->isVisible() && !w->paintEvent)
@@ -115,7 +119,10 @@ HDC GetDC(HWND hwnd)
     return platform::createMeasureDC(w ? w->widget.data() : nullptr);
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+HDC GetWindowDC(HWND hwnd)
+{
+    return GetDC(hwnd);
+}
 
 int ReleaseDC(HWND, HDC hdc)
 {

@@ -116,8 +116,14 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     }
 }
 
-HWND GetTopWindow(HWND hwnd) { return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr; }
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetTopWindow(HWND hwnd)
+{
+    return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr;
+}
+HWND GetDesktopWindow()
+{
+    return nullptr;
+}
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt)
 {

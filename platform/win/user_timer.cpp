@@ -206,4 +206,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme)
     return TRUE;
 }
 
-BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme) { return TrackMouseEvent(tme); }
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme)
+{
+    return TrackMouseEvent(tme);
+}

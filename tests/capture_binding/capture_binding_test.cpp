@@ -71,9 +71,8 @@ protected:
 };
 
 BEGIN_EVENTSINK_MAP(CHostWnd, CWnd)
-    ON_EVENT(CHostWnd, 1015, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
+ON_EVENT(CHostWnd, 1015, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
 END_EVENTSINK_MAP()
-
 
 void Pump(int ms)
 {

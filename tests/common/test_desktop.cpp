@@ -27,7 +27,7 @@ TestDesktop::TestDesktop(const char* mode)
             return;
         QByteArray name = line.left(eq);
         m_saved.emplace_back(name, qEnvironmentVariableIsSet(name.constData()) ? qgetenv(name.constData())
-                                                                                : QByteArray("\0", 1));
+                                                                               : QByteArray("\0", 1));
         qputenv(name.constData(), line.mid(eq + 1));
     }
     m_ok = true;

@@ -12,7 +12,8 @@
 
 namespace {
 
-bool mapped(const std::string& library) {
+bool mapped(const std::string& library)
+{
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
@@ -21,7 +22,8 @@ bool mapped(const std::string& library) {
     return false;
 }
 
-TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
+TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore)
+{
     using namespace quorvel::engine;
     {
         CaptureEngine engine;
@@ -53,7 +55,8 @@ TEST(CodecModule, LoadsAtTheFirstCompressedFormatAndNotBefore) {
     std::remove(path.c_str());
 }
 
-TEST(CodecModule, RefusalsInsideTheModuleComeBackAsErrors) {
+TEST(CodecModule, RefusalsInsideTheModuleComeBackAsErrors)
+{
     using namespace quorvel::engine;
     EncodeParams params;
     params.format = OutputFormat::Mp3;

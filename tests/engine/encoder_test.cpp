@@ -19,25 +19,30 @@ using namespace enginetest;
 
 namespace {
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string readAll(const std::string& path) {
+std::string readAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-uint32_t le32(const std::string& s, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
+uint32_t le32(const std::string& s, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
 }
 
 // Feeds the tone in uneven pieces, as the server's fragments come, some
 // splitting a sample frame.
-void feed(Encoder& encoder, const std::vector<float>& pcm) {
+void feed(Encoder& encoder, const std::vector<float>& pcm)
+{
     auto bytes = reinterpret_cast<const uint8_t*>(pcm.data());
     size_t total = pcm.size() * sizeof(float), at = 0, step = 3527;
     while (at < total) {
@@ -52,7 +57,8 @@ void feed(Encoder& encoder, const std::vector<float>& pcm) {
 
 class Mp3Rates : public ::testing::TestWithParam<int> {};
 
-TEST_P(Mp3Rates, FileHasExactlyTheIndexBitRateAndDuration) {
+TEST_P(Mp3Rates, FileHasExactlyTheIndexBitRateAndDuration)
+{
     ScratchDir dir;
     int kbps = kMp3Bitrates[GetParam()];
     EncodeParams p;
@@ -83,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(AllEighteen, Mp3Rates, ::testing::Range(0, 18));
 
 class WmaProfiles : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(WmaProfiles, FileHasTheProfileSettings) {
+TEST_P(WmaProfiles, FileHasTheProfileSettings)
+{
     ScratchDir dir;
     const WmaProfile& profile = wmaProfileTable()[GetParam()];
     EncodeParams p;
@@ -114,7 +121,8 @@ TEST_P(WmaProfiles, FileHasTheProfileSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Table, WmaProfiles, ::testing::Range<size_t>(0, wmaProfileTable().size()));
 
-TEST(WmaProfileList, NamedByRateAndOrderedFromHighToLowQuality) {
+TEST(WmaProfileList, NamedByRateAndOrderedFromHighToLowQuality)
+{
     const auto& table = wmaProfileTable();
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(wmaProfileName(table[0]), "192 kbit/s, 48 kHz, stereo");
@@ -131,7 +139,8 @@ TEST(WmaProfileList, NamedByRateAndOrderedFromHighToLowQuality) {
         EXPECT_EQ(names[i], wmaProfileName(table[i]));
 }
 
-TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
+TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader)
+{
     struct Case {
         int channels, bytes, rate;
     };
@@ -174,7 +183,8 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader) {
     }
 }
 
-TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
+TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength)
+{
     for (OutputFormat format : {OutputFormat::Mp3, OutputFormat::Wma}) {
         SCOPED_TRACE(static_cast<int>(format));
         ScratchDir dir;
@@ -211,7 +221,8 @@ TEST(CompressedEncoders, AHoleBecomesSilenceOfItsLength) {
     }
 }
 
-TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile) {
+TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile)
+{
     struct Case {
         OutputFormat format;
         int channels, rate, bitRate;
@@ -239,7 +250,8 @@ TEST(Encoders, RefusedSettingsAreErrorsAndMakeNoFile) {
     }
 }
 
-TEST(Encoders, UnwritablePathNamesThePathAndTheReason) {
+TEST(Encoders, UnwritablePathNamesThePathAndTheReason)
+{
     for (OutputFormat format : {OutputFormat::Wav, OutputFormat::Wma, OutputFormat::Mp3}) {
         EncodeParams p;
         p.format = format;
@@ -248,8 +260,7 @@ TEST(Encoders, UnwritablePathNamesThePathAndTheReason) {
             Encoder::create(p, "/nonexistent-dir/rec.out");
             ADD_FAILURE() << "no error for format " << static_cast<int>(format);
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(),
-                         "Cannot create the file \"/nonexistent-dir/rec.out\": No such file or directory.");
+            EXPECT_STREQ(e.what(), "Cannot create the file \"/nonexistent-dir/rec.out\": No such file or directory.");
         }
     }
 }

@@ -14,7 +14,8 @@
 
 namespace enginetest {
 
-std::string run(const std::string& command, int* status) {
+std::string run(const std::string& command, int* status)
+{
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -32,7 +33,8 @@ std::string run(const std::string& command, int* status) {
     return out;
 }
 
-std::string quote(const std::string& text) {
+std::string quote(const std::string& text)
+{
     std::string q = "'";
     for (char c : text) {
         if (c == '\'')
@@ -43,14 +45,19 @@ std::string quote(const std::string& text) {
     return q + "'";
 }
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir()
+{
     char tmpl[] = "/tmp/quorvel-engine-XXXXXX";
     path_ = mkdtemp(tmpl);
 }
 
-ScratchDir::~ScratchDir() { run("rm -rf " + quote(path_)); }
+ScratchDir::~ScratchDir()
+{
+    run("rm -rf " + quote(path_));
+}
 
-Probe probe(const std::string& path) {
+Probe probe(const std::string& path)
+{
     Probe p;
     std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
                           "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,duration "
@@ -79,18 +86,21 @@ Probe probe(const std::string& path) {
     return p;
 }
 
-std::vector<float> decodeMono(const std::string& path) {
+std::vector<float> decodeMono(const std::string& path)
+{
     std::string raw = run("ffmpeg -v error -i " + quote(path) + " -f f32le -ac 1 -");
     std::vector<float> samples(raw.size() / sizeof(float));
     std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
     return samples;
 }
 
-long long decodedFrames(const std::string& path) {
+long long decodedFrames(const std::string& path)
+{
     return static_cast<long long>(decodeMono(path).size());
 }
 
-double toneFrequency(const std::vector<float>& samples, int rate) {
+double toneFrequency(const std::vector<float>& samples, int rate)
+{
     // Skip the encoders' start-up; count rising crossings over the rest.
     size_t begin = samples.size() / 10, end = samples.size() - samples.size() / 10;
     long first = -1, last = -1, crossings = 0;
@@ -108,7 +118,8 @@ double toneFrequency(const std::vector<float>& samples, int rate) {
     return crossings * static_cast<double>(rate) / static_cast<double>(last - first);
 }
 
-std::vector<float> tone(double hertz, int rate, int channels, long long frames) {
+std::vector<float> tone(double hertz, int rate, int channels, long long frames)
+{
     std::vector<float> out(static_cast<size_t>(frames * channels));
     for (long long i = 0; i < frames; ++i) {
         float v = 0.5f * static_cast<float>(std::sin(2 * M_PI * hertz * static_cast<double>(i) / rate));
@@ -118,7 +129,8 @@ std::vector<float> tone(double hertz, int rate, int channels, long long frames) 
     return out;
 }
 
-ServerSources serverSources() {
+ServerSources serverSources()
+{
     ServerSources s;
     s.defaultName = run("pactl get-default-source");
     while (!s.defaultName.empty() && std::isspace(static_cast<unsigned char>(s.defaultName.back())))
@@ -138,13 +150,15 @@ ServerSources serverSources() {
     return s;
 }
 
-bool serverReachable() {
+bool serverReachable()
+{
     int status = 0;
     run("pactl info >/dev/null 2>&1", &status);
     return status == 0;
 }
 
-OwnServer::OwnServer(const std::string& folder) {
+OwnServer::OwnServer(const std::string& folder)
+{
     std::string runtime = folder + "/own-server";
     mkdir(runtime.c_str(), 0700);
     std::string socket = runtime + "/native";
@@ -200,7 +214,8 @@ OwnServer::OwnServer(const std::string& folder) {
     usleep(2000000);  // the sinks settle at the short latency
 }
 
-OwnServer::~OwnServer() {
+OwnServer::~OwnServer()
+{
     kill();
     if (hadServer_)
         setenv("PULSE_SERVER", savedServer_.c_str(), 1);
@@ -208,21 +223,25 @@ OwnServer::~OwnServer() {
         unsetenv("PULSE_SERVER");
 }
 
-std::string OwnServer::pactl(const std::string& arguments, int* status) const {
+std::string OwnServer::pactl(const std::string& arguments, int* status) const
+{
     return run("PULSE_SERVER=" + quote(address_) + " pactl " + arguments, status);
 }
 
-void OwnServer::freeze() {
+void OwnServer::freeze()
+{
     if (pid_ > 0)
         ::kill(pid_, SIGSTOP);
 }
 
-void OwnServer::thaw() {
+void OwnServer::thaw()
+{
     if (pid_ > 0)
         ::kill(pid_, SIGCONT);
 }
 
-void OwnServer::kill() {
+void OwnServer::kill()
+{
     for (pid_t reader : readers_) {
         ::kill(reader, SIGKILL);
         waitpid(reader, nullptr, 0);
@@ -235,7 +254,8 @@ void OwnServer::kill() {
     pid_ = -1;
 }
 
-PipeSource::PipeSource(const std::string& tag) {
+PipeSource::PipeSource(const std::string& tag)
+{
     name_ = "quorvel_pipe_" + tag + "_" + std::to_string(getpid());
     description_ = "Pipe_" + tag + "_" + std::to_string(getpid());
     fifo_ = "/tmp/" + name_ + ".fifo";
@@ -245,24 +265,28 @@ PipeSource::PipeSource(const std::string& tag) {
         module_.pop_back();
 }
 
-PipeSource::~PipeSource() {
+PipeSource::~PipeSource()
+{
     stopFeeding();
     unload();
 }
 
-void PipeSource::feedTone() {
+void PipeSource::feedTone()
+{
     feed({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:samples_per_frame=441", "-t", "600"});
 }
 
-void PipeSource::feedRaw(const std::string& rawFile) {
+void PipeSource::feedRaw(const std::string& rawFile)
+{
     feed({"-f", "s16le", "-ar", "44100", "-ac", "1", "-i", rawFile});
 }
 
-void PipeSource::feed(const std::vector<std::string>& input) {
+void PipeSource::feed(const std::vector<std::string>& input)
+{
     stopFeeding();
-    reader_ = testsupport::spawn({"parec", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100",
-                                  "--channels=1", "-d", name_},
-                                 &readerOut_);
+    reader_ = testsupport::spawn(
+        {"parec", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100", "--channels=1", "-d", name_},
+        &readerOut_);
     if (reader_ < 0)
         return;
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-re"};
@@ -288,7 +312,8 @@ void PipeSource::feed(const std::vector<std::string>& input) {
     });
 }
 
-void PipeSource::stopFeeding() {
+void PipeSource::stopFeeding()
+{
     for (pid_t* pid : {&feeder_, &reader_}) {
         if (*pid > 0) {
             kill(*pid, SIGTERM);
@@ -304,7 +329,8 @@ void PipeSource::stopFeeding() {
     }
 }
 
-void PipeSource::unload() {
+void PipeSource::unload()
+{
     if (!module_.empty()) {
         run("pactl unload-module " + module_ + " 2>/dev/null");
         module_.clear();
@@ -312,7 +338,8 @@ void PipeSource::unload() {
     }
 }
 
-int indexOf(const std::vector<std::string>& list, const std::string& name) {
+int indexOf(const std::vector<std::string>& list, const std::string& name)
+{
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == name)
             return static_cast<int>(i);

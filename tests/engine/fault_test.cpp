@@ -23,11 +23,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void sleepFor(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void sleepFor(double s)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
-std::string errorOf(const std::function<void()>& call) {
+std::string errorOf(const std::function<void()>& call)
+{
     try {
         call();
     } catch (const Error& e) {
@@ -36,7 +43,8 @@ std::string errorOf(const std::function<void()>& call) {
     return "";
 }
 
-bool waitForEnd(CaptureEngine& engine, double timeout) {
+bool waitForEnd(CaptureEngine& engine, double timeout)
+{
     auto until = Clock::now() + std::chrono::duration<double>(timeout);
     while (engine.recording() && Clock::now() < until)
         sleepFor(0.02);
@@ -44,7 +52,8 @@ bool waitForEnd(CaptureEngine& engine, double timeout) {
 }
 
 // The tone of a file, from its middle half second.
-double toneOf(const std::string& path) {
+double toneOf(const std::string& path)
+{
     std::vector<float> pcm = decodeMono(path);
 
     if (pcm.size() < 44100)
@@ -56,11 +65,13 @@ double toneOf(const std::string& path) {
 
 class Fault : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         server = std::make_unique<OwnServer>(dir.path());
         ASSERT_TRUE(server->ready()) << "the test's own sound server did not start";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (server)
             server->thaw();
         server.reset();
@@ -75,7 +86,8 @@ protected:
 
 // A server that does not answer costs a call about two seconds, on an open
 // connection and on a new one, and the error says which server it is.
-TEST_F(Fault, AFrozenServerIsAnErrorWithinTwoSecondsThatNamesIt) {
+TEST_F(Fault, AFrozenServerIsAnErrorWithinTwoSecondsThatNamesIt)
+{
     CaptureEngine engine;
     ASSERT_FALSE(engine.devices().empty());
     server->freeze();
@@ -99,7 +111,8 @@ TEST_F(Fault, AFrozenServerIsAnErrorWithinTwoSecondsThatNamesIt) {
 
 // A server frozen while recording ends the recording: the file keeps what
 // came, the end handler hears why, and the next call raises it once.
-TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording) {
+TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording)
+{
     CaptureEngine engine;
     std::string reason;
     std::atomic<int> ends{0};
@@ -125,7 +138,8 @@ TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording) {
 // The device index means the device of the list that was read: after the
 // default changes, Start records that device and not the new default; after
 // it has gone, Start says so and records nothing.
-TEST_F(Fault, StartRecordsTheDeviceOfTheListThatWasRead) {
+TEST_F(Fault, StartRecordsTheDeviceOfTheListThatWasRead)
+{
     CaptureEngine engine;
     std::vector<std::string> devices = engine.devices();
     int high = indexOf(devices, "Monitor of High");
@@ -161,7 +175,8 @@ TEST_F(Fault, StartRecordsTheDeviceOfTheListThatWasRead) {
 
 // Without a server the lists fail, and a start once the server is there
 // records from its default device.
-TEST(NoServerAtFirst, AStartAfterTheServerComesUpRecordsFromTheDefault) {
+TEST(NoServerAtFirst, AStartAfterTheServerComesUpRecordsFromTheDefault)
+{
     ScratchDir dir;
     std::string saved = getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "";
     std::string socket = dir.file("own-server/native");
@@ -186,7 +201,8 @@ TEST(NoServerAtFirst, AStartAfterTheServerComesUpRecordsFromTheDefault) {
 // own, made in a mount namespace of the recording process): the recording
 // ends with the system's reason and the file plays to its end and states the
 // length that plays.
-TEST(DiskFull, TheRecordingEndsAndTheFileStatesItsTrueLength) {
+TEST(DiskFull, TheRecordingEndsAndTheFileStatesItsTrueLength)
+{
     ScratchDir dir;
     int status = 0;
     run("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " + quote(dir.path()) + "' 2>&1", &status);
@@ -206,8 +222,8 @@ TEST(DiskFull, TheRecordingEndsAndTheFileStatesItsTrueLength) {
         // namespace before it goes.
         std::string script = "mount -t tmpfs -o size=" + std::string(c.size) + " tmpfs " + quote(disk) + " && " +
                              quote(QUORVEL_RECORD_HELPER) + " " + quote(disk + "/" + c.name) + " " + c.format +
-                             " seconds=8 2>" + quote(dir.file("stderr")) + "; cp " + quote(disk + "/" + c.name) +
-                             " " + quote(kept);
+                             " seconds=8 2>" + quote(dir.file("stderr")) + "; cp " + quote(disk + "/" + c.name) + " " +
+                             quote(kept);
         run("unshare -rm sh -c " + quote(script), &status);
         std::ifstream err(dir.file("stderr"));
         std::string stderrText((std::istreambuf_iterator<char>(err)), {});

@@ -28,24 +28,33 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
-void sleepFor(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void sleepFor(double s)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
 // Waits until a recording has ended by itself.
-bool waitForEnd(CaptureEngine& engine, double timeout) {
+bool waitForEnd(CaptureEngine& engine, double timeout)
+{
     auto until = Clock::now() + std::chrono::duration<double>(timeout);
     while (engine.recording() && Clock::now() < until)
         sleepFor(0.02);
     return !engine.recording();
 }
 
-std::string errorOf(const std::function<void()>& call) {
+std::string errorOf(const std::function<void()>& call)
+{
     try {
         call();
     } catch (const Error& e) {
@@ -56,7 +65,8 @@ std::string errorOf(const std::function<void()>& call) {
 
 using testsupport::spawn;
 
-std::string readLine(int fd) {
+std::string readLine(int fd)
+{
     std::string line;
     char c;
     while (read(fd, &c, 1) == 1 && c != '\n')
@@ -72,17 +82,19 @@ std::string readLine(int fd) {
 // recording record from a pipe source fed in real time instead.
 class Live : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(serverReachable())
-            << "No sound server is reachable (PULSE_SERVER=" << (getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "")
-            << "): the engine tests need the PulseAudio daemon that scripts/test.sh starts.";
+    void SetUp() override
+    {
+        ASSERT_TRUE(serverReachable()) << "No sound server is reachable (PULSE_SERVER="
+                                       << (getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "")
+                                       << "): the engine tests need the PulseAudio daemon that scripts/test.sh starts.";
     }
 
     // A pipe source playing a 440 Hz tone in real time, chosen as the
     // engine's device. Other tests running at the same time add and remove
     // sources of their own, which moves the indexes: the index is looked up
     // again right before each start (startTone).
-    void useTone(CaptureEngine& engine) {
+    void useTone(CaptureEngine& engine)
+    {
         if (!tone_) {
             tone_ = std::make_unique<PipeSource>("tone");
             tone_->feedTone();
@@ -91,7 +103,8 @@ protected:
         ASSERT_GE(device, 0) << "the pipe source is missing";
         settings.deviceIndex = device;
     }
-    void start(CaptureEngine& engine) {
+    void start(CaptureEngine& engine)
+    {
         if (tone_)
             useTone(engine);
         engine.start(settings);
@@ -99,7 +112,8 @@ protected:
 
     // Records for about `length` seconds; the time between start's return
     // and stop's call.
-    double record(CaptureEngine& engine, double length) {
+    double record(CaptureEngine& engine, double length)
+    {
         start(engine);
         auto began = Clock::now();
         EXPECT_TRUE(engine.recording());
@@ -115,7 +129,8 @@ protected:
     std::unique_ptr<PipeSource> tone_;
 };
 
-TEST_F(Live, DevicesAreTheServersSourcesDefaultFirst) {
+TEST_F(Live, DevicesAreTheServersSourcesDefaultFirst)
+{
     CaptureEngine engine;
     // Other tests may add pipe sources of their own meanwhile: leave those out.
     auto mine = [](const std::vector<std::string>& list) {
@@ -139,7 +154,8 @@ TEST_F(Live, DevicesAreTheServersSourcesDefaultFirst) {
     EXPECT_NE(indexOf(devices, "Sine source at 440 Hz"), -1);
 }
 
-TEST_F(Live, PinsAreThePortsOfTheChosenDevice) {
+TEST_F(Live, PinsAreThePortsOfTheChosenDevice)
+{
     CaptureEngine engine;
     // Neither test source has ports: the default one, then the monitor.
     EXPECT_TRUE(engine.pins(-1).empty());
@@ -149,7 +165,8 @@ TEST_F(Live, PinsAreThePortsOfTheChosenDevice) {
     EXPECT_EQ(error.rfind("The device index 99 is out of range: there are ", 0), 0u) << error;
 }
 
-TEST_F(Live, RecordsEachFormatWithItsSettings) {
+TEST_F(Live, RecordsEachFormatWithItsSettings)
+{
     struct Case {
         const char* name;
         OutputFormat format;
@@ -206,7 +223,8 @@ TEST_F(Live, RecordsEachFormatWithItsSettings) {
     }
 }
 
-TEST_F(Live, NoSampleIsDroppedOrDuplicated) {
+TEST_F(Live, NoSampleIsDroppedOrDuplicated)
+{
     // A pipe source fed in real time with a counter: the recording must hold
     // the counter without a gap or a repeat from its first sample to its last.
     PipeSource source("continuity");
@@ -252,7 +270,8 @@ TEST_F(Live, NoSampleIsDroppedOrDuplicated) {
     EXPECT_GT(samples.size() - first, 44100u * 2);
 }
 
-TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill) {
+TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill)
+{
     const int lastProfile = static_cast<int>(wmaProfileTable().size()) - 1;
     std::string device;
     {
@@ -265,8 +284,7 @@ TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill) {
         std::vector<std::string> args;
     };
     // The lowest rates: the longest for a muxer or encoder to fill a packet.
-    for (const Case& c : {Case{"kill.wav", {"0"}},
-                          Case{"kill.wma", {"1", "profile=" + std::to_string(lastProfile)}},
+    for (const Case& c : {Case{"kill.wav", {"0"}}, Case{"kill.wma", {"1", "profile=" + std::to_string(lastProfile)}},
                           Case{"kill.mp3", {"2", "mp3=0"}}}) {
         SCOPED_TRACE(c.name);
         std::string path = dir.file(c.name);
@@ -291,7 +309,8 @@ TEST_F(Live, AKilledRecordingLeavesAFilePlayableToWithinASecondOfTheKill) {
     }
 }
 
-TEST_F(Live, StopWhileIdleOrTwiceDoesNothing) {
+TEST_F(Live, StopWhileIdleOrTwiceDoesNothing)
+{
     CaptureEngine engine;
     useTone(engine);
     EXPECT_FALSE(engine.recording());
@@ -306,7 +325,8 @@ TEST_F(Live, StopWhileIdleOrTwiceDoesNothing) {
     EXPECT_NEAR(static_cast<double>(decodedFrames(path)) / 44100, recorded, 0.06);
 }
 
-TEST_F(Live, OneEngineRecordsAgainWithNewSettings) {
+TEST_F(Live, OneEngineRecordsAgainWithNewSettings)
+{
     CaptureEngine engine;
     useTone(engine);
     settings.format = OutputFormat::Wav;
@@ -338,7 +358,8 @@ TEST_F(Live, OneEngineRecordsAgainWithNewSettings) {
     EXPECT_EQ(d.channels, 2);
 }
 
-TEST_F(Live, DestroyingOrRestartingFinishesTheRunningFile) {
+TEST_F(Live, DestroyingOrRestartingFinishesTheRunningFile)
+{
     std::string first = dir.file("first.mp3"), second = dir.file("second.mp3");
     {
         CaptureEngine engine;
@@ -374,7 +395,8 @@ TEST_F(Live, DestroyingOrRestartingFinishesTheRunningFile) {
     }
 }
 
-TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
+TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile)
+{
     struct Case {
         const char* expect;
         std::function<void(RecordingSettings&)> set;
@@ -435,7 +457,8 @@ TEST_F(Live, StartRaisesAClearErrorAndMakesNoFile) {
 
 // Two recorders on one file: the second is refused while the first records,
 // and the first's file is left whole; once it has stopped, the file is free.
-TEST_F(Live, ASecondRecorderOnTheSameFileIsRefused) {
+TEST_F(Live, ASecondRecorderOnTheSameFileIsRefused)
+{
     std::string path = dir.file("shared.wav");
     CaptureEngine first, second;
     settings.fileName = path;
@@ -451,7 +474,8 @@ TEST_F(Live, ASecondRecorderOnTheSameFileIsRefused) {
     second.stop();
 }
 
-TEST_F(Live, APinPastTheDevicesPortsKeepsTheActivePort) {
+TEST_F(Live, APinPastTheDevicesPortsKeepsTheActivePort)
+{
     CaptureEngine engine;
     std::string path = dir.file("pin.wav");
     settings.fileName = path;
@@ -460,7 +484,8 @@ TEST_F(Live, APinPastTheDevicesPortsKeepsTheActivePort) {
     EXPECT_EQ(probe(path).codec, "pcm_s16le");
 }
 
-TEST(NoServer, EveryCallThatNeedsTheServerSaysNoneIsRunning) {
+TEST(NoServer, EveryCallThatNeedsTheServerSaysNoneIsRunning)
+{
     std::string saved = getenv("PULSE_SERVER") ? getenv("PULSE_SERVER") : "";
     setenv("PULSE_SERVER", "unix:/nonexistent-dir/native", 1);
     ScratchDir dir;
@@ -484,7 +509,8 @@ TEST(NoServer, EveryCallThatNeedsTheServerSaysNoneIsRunning) {
 // and is raised by the next call, once.
 class Failing : public Live {
 protected:
-    void expectReportedOnce(CaptureEngine& engine, const std::string& expect) {
+    void expectReportedOnce(CaptureEngine& engine, const std::string& expect)
+    {
         ASSERT_TRUE(waitForEnd(engine, 5.0)) << "the recording did not end";
         std::string error = errorOf([&] { engine.wmaProfiles(); });
         EXPECT_NE(error.find(expect), std::string::npos) << error;
@@ -492,7 +518,8 @@ protected:
     }
 };
 
-TEST_F(Failing, AWriteErrorEndsTheRecordingAndKeepsTheFile) {
+TEST_F(Failing, AWriteErrorEndsTheRecordingAndKeepsTheFile)
+{
     for (OutputFormat format : {OutputFormat::Wav, OutputFormat::Wma, OutputFormat::Mp3}) {
         SCOPED_TRACE(static_cast<int>(format));
         std::string path = dir.file("full" + std::to_string(static_cast<int>(format)));
@@ -518,7 +545,8 @@ TEST_F(Failing, AWriteErrorEndsTheRecordingAndKeepsTheFile) {
     }
 }
 
-TEST_F(Failing, RemovingTheFileEndsTheRecording) {
+TEST_F(Failing, RemovingTheFileEndsTheRecording)
+{
     std::string path = dir.file("removed.mp3");
     CaptureEngine engine;
     useTone(engine);
@@ -530,7 +558,8 @@ TEST_F(Failing, RemovingTheFileEndsTheRecording) {
     expectReportedOnce(engine, "The file \"" + path + "\" was removed while recording.");
 }
 
-TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile) {
+TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile)
+{
     PipeSource source("vanish");
     std::string raw = dir.file("tone.raw");
     run("ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=44100 -t 10 -f s16le -ac 1 " + quote(raw));
@@ -549,7 +578,8 @@ TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile) {
     EXPECT_GT(decodedFrames(path), 44100 / 2);
 }
 
-TEST_F(Failing, AVanishedServerEndsTheRecordingAndKeepsTheFile) {
+TEST_F(Failing, AVanishedServerEndsTheRecordingAndKeepsTheFile)
+{
     // A server of this test's own, killed while recording from it.
     OwnServer server(dir.path());
     ASSERT_TRUE(server.ready()) << "the test's own server did not start";

@@ -51,9 +51,21 @@ struct FakeBackend : CaptureBackend {
         if (it != failures.end())
             throw quorvel::engine::Error(it->second);
     }
-    std::vector<std::string> devices() override { record("devices"); return deviceNames; }
-    std::vector<std::string> pins(int device) override { record("pins", std::to_string(device)); return pinNames; }
-    std::vector<std::string> wmaProfiles() override { record("wmaProfiles"); return profileNames; }
+    std::vector<std::string> devices() override
+    {
+        record("devices");
+        return deviceNames;
+    }
+    std::vector<std::string> pins(int device) override
+    {
+        record("pins", std::to_string(device));
+        return pinNames;
+    }
+    std::vector<std::string> wmaProfiles() override
+    {
+        record("wmaProfiles");
+        return profileNames;
+    }
     void start(const quorvel::engine::RecordingSettings& settings) override
     {
         record("start");
@@ -111,7 +123,10 @@ Outcome invoke(IDispatch* d, DISPID id, WORD flags, std::vector<VARIANT> args = 
     return o;
 }
 
-Outcome put(IDispatch* d, DISPID id, VARIANT value) { return invoke(d, id, DISPATCH_PROPERTYPUT, {value}); }
+Outcome put(IDispatch* d, DISPID id, VARIANT value)
+{
+    return invoke(d, id, DISPATCH_PROPERTYPUT, {value});
+}
 
 class CaptureControlTest : public ::testing::Test {
 protected:
@@ -184,7 +199,8 @@ TEST_F(CaptureControlTest, SettingsAreHeldUntilWrittenAgain)
     invoke(control, 15, DISPATCH_METHOD);
     put(control, 8, i4(0));
     invoke(control, 15, DISPATCH_METHOD);
-    EXPECT_EQ(describe(backend->started), "device=-1 pin=-1 file= format=0 channels=1 rate=44100 bits=16 profile=-1 mp3=32");
+    EXPECT_EQ(describe(backend->started),
+              "device=-1 pin=-1 file= format=0 channels=1 rate=44100 bits=16 profile=-1 mp3=32");
 }
 
 TEST_F(CaptureControlTest, MethodsStopAndStart)
@@ -220,8 +236,11 @@ TEST_F(CaptureControlTest, RefusesWrongMembersKindsCountsAndTypes)
          DISP_E_MEMBERNOTFOUND},
         {"start as a property", 15, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
         {"put without a value", 2, DISPATCH_PROPERTYPUT, none, true, DISP_E_BADPARAMCOUNT},
-        {"put with two values", 2, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0), i2(1)}; }, true,
-         DISP_E_BADPARAMCOUNT},
+        {"put with two values", 2, DISPATCH_PROPERTYPUT,
+         [] {
+             return std::vector<VARIANT>{i2(0), i2(1)};
+         },
+         true, DISP_E_BADPARAMCOUNT},
         {"put whose value is not named", 2, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, false,
          DISP_E_PARAMNOTFOUND},
         {"method with an argument", 15, DISPATCH_METHOD, [] { return std::vector<VARIANT>{i2(0)}; }, true,
@@ -422,8 +441,8 @@ TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
     platform::setControlContainerEnabled(true);
     RegisterCaptureControl();
     HWND parent = makeParent();
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD | WS_TABSTOP, 0,
-                                              10, 10, 54, 24, parent, 1015);
+    HWND host =
+        platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD | WS_TABSTOP, 0, 10, 10, 54, 24, parent, 1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
     ASSERT_NE(control, nullptr);
@@ -506,8 +525,7 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     platform::setControlContainerEnabled(true);
     RegisterCaptureControl();
     HWND parent = makeParent();
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24,
-                                              parent, 1015);
+    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
     Outcome devices = invoke(control, 1, DISPATCH_PROPERTYGET);

@@ -70,9 +70,15 @@ const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODA
                                     int(sizeof(kItems) / sizeof(kItems[0])),
                                     TRUE};
 
-INT_PTR CALLBACK plainDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+INT_PTR CALLBACK plainDialogProc(HWND, UINT msg, WPARAM, LPARAM)
+{
+    return msg == WM_INITDIALOG;
+}
 
-QAccessibleInterface* accessibleOf(HWND hwnd) { return QAccessible::queryAccessibleInterface(platform::widgetOf(hwnd)); }
+QAccessibleInterface* accessibleOf(HWND hwnd)
+{
+    return QAccessible::queryAccessibleInterface(platform::widgetOf(hwnd));
+}
 
 std::vector<QAccessible::Event> g_kinds;
 std::vector<QObject*> g_targets;

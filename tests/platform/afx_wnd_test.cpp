@@ -40,15 +40,27 @@ const DLGITEM_DATA kItems[] = {
 };
 
 const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0, 0, 0, 170, 100, "Afx test", 9, 0, FALSE, DEFAULT_CHARSET,
-                                    "Times New Roman", kItems, int(sizeof(kItems) / sizeof(kItems[0])), TRUE};
+                                    0,
+                                    0,
+                                    0,
+                                    170,
+                                    100,
+                                    "Afx test",
+                                    9,
+                                    0,
+                                    FALSE,
+                                    DEFAULT_CHARSET,
+                                    "Times New Roman",
+                                    kItems,
+                                    int(sizeof(kItems) / sizeof(kItems[0])),
+                                    TRUE};
 
 const DLGITEM_DATA kBrokenItems[] = {
     {WS_VISIBLE, 0, 1, 1, 10, 10, 1, "STATIC", "x"},
     {WS_VISIBLE, 0, 1, 1, 10, 10, 2, "NotAClass", ""},
 };
-const DLGTEMPLATE_DATA kBroken = {WS_POPUP | DS_SETFONT, 0, 0, 0, 50, 50, "broken", 9, 0, FALSE, 1,
-                                  "Times New Roman", kBrokenItems, 2, FALSE};
+const DLGTEMPLATE_DATA kBroken = {
+    WS_POPUP | DS_SETFONT, 0, 0, 0, 50, 50, "broken", 9, 0, FALSE, 1, "Times New Roman", kBrokenItems, 2, FALSE};
 
 struct Registrar {
     Registrar()
@@ -85,8 +97,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CTint, CStatic)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
+ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 class CPainted : public CButton {
@@ -161,11 +173,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
-    ON_WM_CTLCOLOR()
-    ON_STN_CLICKED(IDC_TINT, OnLabelClicked)
-    ON_STN_CLICKED(IDC_LABEL, OnLabelClicked)
-    ON_BN_CLICKED(IDC_THROW, OnThrow)
-    ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_STN_CLICKED(IDC_TINT, OnLabelClicked)
+ON_STN_CLICKED(IDC_LABEL, OnLabelClicked)
+ON_BN_CLICKED(IDC_THROW, OnThrow)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -376,8 +388,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CDefaultProbe, CButton)
-    ON_WM_LBUTTONDOWN()
-    ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 END_MESSAGE_MAP()
 
 TEST_F(AfxWnd, DefaultProcessingHandsTheEventBackToTheControl)

@@ -29,9 +29,9 @@ TEST_F(Diagnostics, TheListNamesTheCategoriesToShow)
         bool dialog;
         bool ole;
     } cases[] = {
-        {"", false, false},          {"dialog", true, false},       {"ole", false, true},
-        {"dialog,ole", true, true},  {" OLE , Dialog ", true, true}, {"all", true, true},
-        {",,ole,", false, true},     {"dialogs,ol", false, false},   {"dialog ole", false, false},
+        {"", false, false},         {"dialog", true, false},        {"ole", false, true},
+        {"dialog,ole", true, true}, {" OLE , Dialog ", true, true}, {"all", true, true},
+        {",,ole,", false, true},    {"dialogs,ol", false, false},   {"dialog ole", false, false},
     };
     for (const auto& c : cases) {
         platform::diag::configure(c.list);

@@ -323,8 +323,8 @@ TEST(GdiText, DrawStateDisabledIsEmbossedGrey)
     for (Canvas* c : {&normal, &disabled})
         SetTextColor(c->dc, RGB(0, 0, 0));
     ASSERT_TRUE(DrawState(normal.dc, nullptr, nullptr, (LPARAM) "Stop", 0, 5, 5, 0, 0, DST_PREFIXTEXT));
-    ASSERT_TRUE(DrawState(disabled.dc, nullptr, nullptr, (LPARAM) "Stop", 0, 5, 5, 0, 0,
-                          DST_PREFIXTEXT | DSS_DISABLED));
+    ASSERT_TRUE(
+        DrawState(disabled.dc, nullptr, nullptr, (LPARAM) "Stop", 0, 5, 5, 0, 0, DST_PREFIXTEXT | DSS_DISABLED));
     EXPECT_GT(normal.count(nearBlack), 10);
     EXPECT_EQ(normal.count(white), 0);
     EXPECT_EQ(disabled.count(nearBlack), 0) << "a disabled caption ignores the text colour";

@@ -27,7 +27,10 @@ CLSID fakeClsid()
     return id;
 }
 
-int lineCount(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+int lineCount(const std::string& s)
+{
+    return int(std::count(s.begin(), s.end(), '\n'));
+}
 
 class OleContainerTest : public ::testing::Test {
 protected:
@@ -37,8 +40,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "OleContainerTestParent";
         RegisterClassA(&wc);
-        parent = CreateWindowExA(0, "OleContainerTestParent", "parent", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL,
-                                 NULL);
+        parent =
+            CreateWindowExA(0, "OleContainerTestParent", "parent", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL, NULL);
         ASSERT_NE(parent, nullptr);
         // The failures are reported under "ole", which is off by default.
         platform::diag::configure("ole");
@@ -180,8 +183,8 @@ TEST_F(OleContainerTest, AControlInvisibleAtRunTimeGetsAHiddenHostThatIsNoTabSto
     };
     for (const Case& c : {Case{0, true}, Case{OLEMISC_INVISIBLEATRUNTIME, false}}) {
         SCOPED_TRACE(c.miscStatus);
-        RegisterControlFactory(fakeClsid(), [this](HWND) -> IDispatch* { return made = new FakeDispatch; },
-                               c.miscStatus);
+        RegisterControlFactory(
+            fakeClsid(), [this](HWND) -> IDispatch* { return made = new FakeDispatch; }, c.miscStatus);
         HWND host = create(kFakeClsidText);
         ASSERT_NE(host, nullptr);
         EXPECT_EQ(platform::controlDispatchOf(host), made) << "the control is hosted either way";

@@ -35,13 +35,13 @@ const DLGITEM_DATA kHostItems[] = {
     {WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 60, 5, 50, 14, IDC_DONE, "BUTTON", "Done"},
     {WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 5, 25, 36, 15, IDC_CTL, kFakeClsidText, ""},
 };
-const DLGTEMPLATE_DATA kHostTemplate = {WS_POPUP | DS_SETFONT, 0, 0, 0, 150, 60, "Host", 9, 0, 0, 0,
-                                        "Times New Roman", kHostItems, 3, TRUE};
+const DLGTEMPLATE_DATA kHostTemplate = {WS_POPUP | DS_SETFONT, 0,          0, 0,   150, 60, "Host", 9, 0, 0, 0,
+                                        "Times New Roman",     kHostItems, 3, TRUE};
 const DLGITEM_DATA kUnknownItems[] = {
     {WS_CHILD | WS_VISIBLE, 0, 5, 25, 36, 15, IDC_CTL, kUnknownClsidText, ""},
 };
-const DLGTEMPLATE_DATA kUnknownTemplate = {WS_POPUP | DS_SETFONT, 0, 0, 0, 150, 60, "Unknown", 9, 0, 0, 0,
-                                           "Times New Roman", kUnknownItems, 1, TRUE};
+const DLGTEMPLATE_DATA kUnknownTemplate = {
+    WS_POPUP | DS_SETFONT, 0, 0, 0, 150, 60, "Unknown", 9, 0, 0, 0, "Times New Roman", kUnknownItems, 1, TRUE};
 
 class HostDialog : public CDialog {
 public:
@@ -198,8 +198,7 @@ TEST_F(OleDialogTest, CreateControlMakesAControlInAnyParent)
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "OleDialogTestParent";
     RegisterClassA(&wc);
-    HWND parent =
-        CreateWindowExA(0, "OleDialogTestParent", "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    HWND parent = CreateWindowExA(0, "OleDialogTestParent", "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
     ASSERT_NE(parent, nullptr);
 
     CWnd ctl;

@@ -106,9 +106,9 @@ TEST(OleDispatchDriver, SetPropertyNamesItsValue)
 TEST(OleDispatchDriver, ResultsConvertToTheRequestedType)
 {
     auto* fake = new FakeDispatch;
-    fake->answerI2(1, 7);          // asked for as VT_I4 and VT_BSTR
-    fake->answerText(2, "12");     // asked for as VT_I2
-    fake->answerText(3, "twelve"); // cannot be a number
+    fake->answerI2(1, 7);           // asked for as VT_I4 and VT_BSTR
+    fake->answerText(2, "12");      // asked for as VT_I2
+    fake->answerText(3, "twelve");  // cannot be a number
     COleDispatchDriver d(fake);
     LONG wide = 0;
     d.GetProperty(1, VT_I4, &wide);

@@ -91,12 +91,23 @@ public:
                 RecordedArg a;
                 a.vt = v.vt;
                 switch (v.vt) {
-                case VT_I2: a.number = v.iVal; break;
-                case VT_I4: a.number = v.lVal; break;
-                case VT_BOOL: a.number = v.boolVal; break;
-                case VT_BSTR: a.text = platform::utf8FromBstr(v.bstrVal); break;
-                case VT_DISPATCH: a.dispatch = v.pdispVal; break;
-                default: break;
+                case VT_I2:
+                    a.number = v.iVal;
+                    break;
+                case VT_I4:
+                    a.number = v.lVal;
+                    break;
+                case VT_BOOL:
+                    a.number = v.boolVal;
+                    break;
+                case VT_BSTR:
+                    a.text = platform::utf8FromBstr(v.bstrVal);
+                    break;
+                case VT_DISPATCH:
+                    a.dispatch = v.pdispVal;
+                    break;
+                default:
+                    break;
                 }
                 call.args.push_back(a);
             }

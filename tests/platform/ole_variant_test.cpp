@@ -38,12 +38,12 @@ TEST(OleGuid, ParsesAndFormatsTheBracedForm)
 TEST(OleGuid, RejectsMalformedText)
 {
     const char* bad[] = {
-        "25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939",      // no braces
-        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A93}",     // one digit short
-        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A9390}",   // one digit too many
-        "{25B6AD70-DD2A-4DCE-ACF48D837AB2A939X}",    // dash missing
-        "{25B6AD7G-DD2A-4DCE-ACF4-8D837AB2A939}",    // not hex
-        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939",     // closing brace missing
+        "25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939",     // no braces
+        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A93}",    // one digit short
+        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A9390}",  // one digit too many
+        "{25B6AD70-DD2A-4DCE-ACF48D837AB2A939X}",   // dash missing
+        "{25B6AD7G-DD2A-4DCE-ACF4-8D837AB2A939}",   // not hex
+        "{25B6AD70-DD2A-4DCE-ACF4-8D837AB2A939",    // closing brace missing
         "",
     };
     for (const char* text : bad) {
@@ -58,7 +58,8 @@ TEST(OleGuid, RejectsMalformedText)
 TEST(OleBstr, RoundTripsUtf8AndCountsUtf16Units)
 {
     // "Mikrofon – Größe ♪ 𝄞": the clef is one character of two UTF-16 units.
-    const char* text = "Mikrofon \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F" "e \xE2\x99\xAA \xF0\x9D\x84\x9E";
+    const char* text = "Mikrofon \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F"
+                       "e \xE2\x99\xAA \xF0\x9D\x84\x9E";
     BSTR b = platform::bstrFromUtf8(text);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(SysStringLen(b), 21u);
@@ -151,18 +152,51 @@ TEST(OleVariant, ChangeTypeConvertsAndChecksRanges)
         {"text to I4", [] { return text(" 44100 "); }, VT_I4, S_OK, 44100, nullptr},
         {"text not a number", [] { return text("44k"); }, VT_I4, DISP_E_TYPEMISMATCH, 0, nullptr},
         {"empty text", [] { return text(""); }, VT_I2, DISP_E_TYPEMISMATCH, 0, nullptr},
-        {"real rounds half to even", [] { VARIANT v; VariantInit(&v); v.vt = VT_R8; v.dblVal = 2.5; return v; },
+        {"real rounds half to even",
+         [] {
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_R8;
+             v.dblVal = 2.5;
+             return v;
+         },
          VT_I4, S_OK, 2, nullptr},
-        {"bool to I2", [] { VARIANT v; VariantInit(&v); v.vt = VT_BOOL; v.boolVal = VARIANT_TRUE; return v; },
+        {"bool to I2",
+         [] {
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_BOOL;
+             v.boolVal = VARIANT_TRUE;
+             return v;
+         },
          VT_I2, S_OK, -1, nullptr},
         {"I4 to bool", [] { return i4(5); }, VT_BOOL, S_OK, VARIANT_TRUE, nullptr},
         {"text True to bool", [] { return text("True"); }, VT_BOOL, S_OK, VARIANT_TRUE, nullptr},
         {"I4 to text", [] { return i4(-12); }, VT_BSTR, S_OK, 0, "-12"},
-        {"empty to I4", [] { VARIANT v; VariantInit(&v); return v; }, VT_I4, S_OK, 0, nullptr},
-        {"by reference", [] { VARIANT v; VariantInit(&v); v.vt = VT_I2 | VT_BYREF; v.piVal = &shortRef; return v; },
+        {"empty to I4",
+         [] {
+             VARIANT v;
+             VariantInit(&v);
+             return v;
+         },
+         VT_I4, S_OK, 0, nullptr},
+        {"by reference",
+         [] {
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_I2 | VT_BYREF;
+             v.piVal = &shortRef;
+             return v;
+         },
          VT_I4, S_OK, -7, nullptr},
-        {"error type", [] { VARIANT v; VariantInit(&v); v.vt = VT_ERROR; return v; }, VT_I4, DISP_E_BADVARTYPE, 0,
-         nullptr},
+        {"error type",
+         [] {
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_ERROR;
+             return v;
+         },
+         VT_I4, DISP_E_BADVARTYPE, 0, nullptr},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,8 +31,8 @@ void writeIco(const QString& path, const std::vector<std::pair<int, QColor>>& im
         QByteArray body;
         QDataStream b(&body, QIODevice::WriteOnly);
         b.setByteOrder(QDataStream::LittleEndian);
-        b << quint32(40) << qint32(size) << qint32(size * 2) << quint16(1) << quint16(32) << quint32(0)
-          << quint32(0) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+        b << quint32(40) << qint32(size) << qint32(size * 2) << quint16(1) << quint16(32) << quint32(0) << quint32(0)
+          << qint32(0) << qint32(0) << quint32(0) << quint32(0);
         for (int i = 0; i < size * size; ++i)
             b << quint8(color.blue()) << quint8(color.green()) << quint8(color.red()) << quint8(255);
         int maskRow = ((size + 31) / 32) * 4;

@@ -21,7 +21,10 @@ struct Hooks {
     ~Hooks() { platform::setDefaultAppQuery(nullptr); }
 };
 
-INT_PTR code(HINSTANCE h) { return reinterpret_cast<INT_PTR>(h); }
+INT_PTR code(HINSTANCE h)
+{
+    return reinterpret_cast<INT_PTR>(h);
+}
 
 }  // namespace
 
@@ -76,7 +79,16 @@ TEST(ShellPaths, CommandLinesSplitByTheRuntimeRules)
 TEST(ShellPaths, QuotedArgumentsSplitBackWhole)
 {
     const char* const args[] = {
-        "plain", "", "two words", "tab\there", "say \"hi\"", "\"", "end\\", "dir\\ \"x\"", "a\\\\\"b", "\\\\server\\x",
+        "plain",
+        "",
+        "two words",
+        "tab\there",
+        "say \"hi\"",
+        "\"",
+        "end\\",
+        "dir\\ \"x\"",
+        "a\\\\\"b",
+        "\\\\server\\x",
         "https://quorvel.example.org/?q=\" --new-window file:///etc/passwd",
     };
     for (const char* a : args) {
@@ -146,8 +158,7 @@ TEST(ShellExec, ShellExecuteOpensThroughTheDesktopsHandlers)
         EXPECT_EQ(calls.back().handler, c.handler);
         EXPECT_EQ(calls.back().args, std::vector<std::string>{c.received});
     }
-    EXPECT_GT(code(ShellExecute(nullptr, nullptr, "help.htm", nullptr, nullptr, 5)), 32)
-        << "no verb is \"open\"";
+    EXPECT_GT(code(ShellExecute(nullptr, nullptr, "help.htm", nullptr, nullptr, 5)), 32) << "no verb is \"open\"";
     desktop.WaitForCalls(std::size(cases) + 1);
     QDir::setCurrent(saved);
 }
@@ -179,8 +190,7 @@ TEST(ShellExec, ShellExecuteReportsWhatItCannotOpenAndRunsNothing)
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "zz:missing.txt", nullptr, nullptr, 5)), SE_ERR_FNF)
         << "an unknown scheme is a file name";
     EXPECT_LE(code(ShellExecute(nullptr, "print", "help.htm", nullptr, nullptr, 5)), 32);
-    EXPECT_EQ(code(ShellExecute(nullptr, "open", "https://quorvel.example.org/", nullptr, nullptr, 5)),
-              SE_ERR_NOASSOC)
+    EXPECT_EQ(code(ShellExecute(nullptr, "open", "https://quorvel.example.org/", nullptr, nullptr, 5)), SE_ERR_NOASSOC)
         << "no handler for https";
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "mailto:support@quorvel.example.org", nullptr, nullptr, 5)),
               SE_ERR_NOASSOC);

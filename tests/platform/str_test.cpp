@@ -30,9 +30,9 @@ TEST(CStringTest, ExtractionClampsToTheString)
         CString got;
         const char* want;
     } cases[] = {
-        {s.Left(2), "c:"},    {s.Left(-3), ""},         {s.Left(99), "c:\\test1.wav"},
+        {s.Left(2), "c:"},       {s.Left(-3), ""},       {s.Left(99), "c:\\test1.wav"},
         {s.Mid(3), "test1.wav"}, {s.Mid(3, 5), "test1"}, {s.Mid(50), ""},
-        {s.Mid(-2, 2), "c:"}, {s.Right(3), "wav"},      {s.Right(99), "c:\\test1.wav"},
+        {s.Mid(-2, 2), "c:"},    {s.Right(3), "wav"},    {s.Right(99), "c:\\test1.wav"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
@@ -161,9 +161,9 @@ TEST(StringHelpers, MulDivRoundsHalfAwayFromZero)
     struct Case {
         int a, b, c, want;
     } cases[] = {
-        {9, 96, 72, 12},  {10, 96, 72, 13},        {11, 96, 72, 15}, {-9, 96, 72, -12},
-        {1, 1, 2, 1},     {-1, 1, 2, -1},          {3, 1, 2, 2},     {5, 0, 3, 0},
-        {7, 3, 0, -1},    {INT_MAX, 2, 2, INT_MAX}, {INT_MAX, 3, 1, -1},
+        {9, 96, 72, 12}, {10, 96, 72, 13},         {11, 96, 72, 15},    {-9, 96, 72, -12},
+        {1, 1, 2, 1},    {-1, 1, 2, -1},           {3, 1, 2, 2},        {5, 0, 3, 0},
+        {7, 3, 0, -1},   {INT_MAX, 2, 2, INT_MAX}, {INT_MAX, 3, 1, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;

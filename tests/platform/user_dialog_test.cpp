@@ -135,8 +135,8 @@ TEST_F(UserDialog, UnknownClassFailsCreationWithOneLine)
 
 TEST_F(UserDialog, ModalLoopKeepsOtherTimersAndPostsRunning)
 {
-    HWND owner = CreateWindowEx(0, recordingClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL,
-                                NULL, NULL);
+    HWND owner =
+        CreateWindowEx(0, recordingClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
     log().clear();
     SetTimer(owner, 1, 10, NULL);
     PostMessage(owner, WM_USER + 5, 0, 0);
@@ -252,12 +252,12 @@ TEST_P(UserDialogKeys, EscapeAndEnterSendTheirCommands)
     EXPECT_EQ(g_commands.back(), c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, UserDialogKeys,
-    ::testing::Values(KeyCase{"Esc", Qt::Key_Escape, 101, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
-                      KeyCase{"Enter on a radio: default button", Qt::Key_Return, 101, MAKEWPARAM(IDOK, BN_CLICKED)},
-                      KeyCase{"Enter on a push button: that button", Qt::Key_Return, IDCANCEL,
-                              MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+INSTANTIATE_TEST_SUITE_P(Keys, UserDialogKeys,
+                         ::testing::Values(KeyCase{"Esc", Qt::Key_Escape, 101, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+                                           KeyCase{"Enter on a radio: default button", Qt::Key_Return, 101,
+                                                   MAKEWPARAM(IDOK, BN_CLICKED)},
+                                           KeyCase{"Enter on a push button: that button", Qt::Key_Return, IDCANCEL,
+                                                   MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
 
 TEST_F(UserDialog, EnterWithoutDefaultButtonSendsIdOk)
 {
@@ -311,11 +311,12 @@ TEST_F(UserDialog, SystemMenuItemsSendSystemCommands)
     static UINT seen;
     seen = 0;
     static WNDPROC old;
-    old = (WNDPROC)SetWindowLongPtr(dlg, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_SYSCOMMAND && w != SC_KEYMENU)
-            seen = UINT(w);
-        return CallWindowProc(old, h, m, w, l);
-    });
+    old = (WNDPROC)SetWindowLongPtr(
+        dlg, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_SYSCOMMAND && w != SC_KEYMENU)
+                seen = UINT(w);
+            return CallWindowProc(old, h, m, w, l);
+        });
     bool sawPopup = false;
     QTimer::singleShot(100, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -170,7 +170,8 @@ TEST_F(UserFocus, AFocusedListHighlightsItsSelectedText)
     EXPECT_GT(countColor(on, all, highlight.rgb()), all.width() * all.height() / 4)
         << "the text field is filled with the highlight colour";
     QColor highlightText = QApplication::palette().color(QPalette::HighlightedText);
-    EXPECT_GT(countNear(on, all, highlightText.rgb(), 30), 5) << "the selected text is drawn in the highlight's text colour";
+    EXPECT_GT(countNear(on, all, highlightText.rgb(), 30), 5)
+        << "the selected text is drawn in the highlight's text colour";
 }
 
 TEST_F(UserFocus, AnOwnerDrawnButtonIsToldWhenItHasTheFocus)
@@ -193,12 +194,15 @@ TEST_F(UserFocus, AnOwnerDrawnButtonIsToldWhenItHasTheFocus)
 struct ListKey {
     const char* name;
     Qt::Key key;
-    bool toBox;         // delivered to the box widget instead of the list
-    int expectSel;      // selection afterwards
-    bool selChange;     // CBN_SELCHANGE sent
+    bool toBox;      // delivered to the box widget instead of the list
+    int expectSel;   // selection afterwards
+    bool selChange;  // CBN_SELCHANGE sent
 };
 
-void PrintTo(const ListKey& k, std::ostream* os) { *os << k.name; }
+void PrintTo(const ListKey& k, std::ostream* os)
+{
+    *os << k.name;
+}
 
 class UserFocusListKeys : public UserFocus, public ::testing::WithParamInterface<ListKey> {};
 

@@ -101,8 +101,8 @@ TEST_F(OwnerDraw, PushButtonBecomesOwnerDrawnWhileItLives)
 
 TEST_F(OwnerDraw, TrackMouseEventHoversOnceAndLeavesOncePerRequest)
 {
-    HWND watched = CreateWindowEx(0, recordingClass(), "w", WS_CHILD | WS_VISIBLE, 10, 50, 50, 30, parent, NULL, NULL,
-                                  NULL);
+    HWND watched =
+        CreateWindowEx(0, recordingClass(), "w", WS_CHILD | WS_VISIBLE, 10, 50, 50, 30, parent, NULL, NULL, NULL);
     TRACKMOUSEEVENT t{sizeof(t), TME_HOVER | TME_LEAVE, watched, 1};
     ASSERT_TRUE(_TrackMouseEvent(&t));
     TRACKMOUSEEVENT query{sizeof(query), TME_QUERY, watched, 0};

@@ -83,7 +83,10 @@ inline QImage grab(HWND hwnd)
     return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
-inline QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QRgb rgbOf(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // The number of pixels of a colour inside a rectangle of an image.
 inline int countColor(const QImage& img, QRect r, QRgb color)

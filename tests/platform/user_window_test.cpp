@@ -118,7 +118,7 @@ TEST_F(UserWindow, AHandleThatNamesNoWindowSetsTheLastError)
         {"GetDlgItem", [](HWND h) { GetDlgItem(h, 1); }, true},
         {"GetDlgCtrlID", [](HWND h) { GetDlgCtrlID(h); }, true},
         {"SetProp", [](HWND h) { SetProp(h, "p", (HANDLE)1); }, true},
-        {"SetTimer", [](HWND h) { SetTimer(h, 1, 10, NULL); }, false},  // NULL makes a thread timer
+        {"SetTimer", [](HWND h) { SetTimer(h, 1, 10, NULL); }, false},             // NULL makes a thread timer
         {"InvalidateRect", [](HWND h) { InvalidateRect(h, NULL, TRUE); }, false},  // NULL: all windows
         {"UpdateWindow", [](HWND h) { UpdateWindow(h); }, true},
         {"DestroyWindow", [](HWND h) { DestroyWindow(h); }, true},
@@ -324,13 +324,14 @@ TEST_F(UserWindow, SubclassThatSwallowsMouseDownStopsTheClick)
     static WNDPROC old;
     static int presses;
     presses = 0;
-    old = (WNDPROC)SetWindowLongPtr(b, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_LBUTTONDOWN) {
-            ++presses;
-            return 0;  // no default processing: Qt never sees the press
-        }
-        return CallWindowProc(old, h, m, w, l);
-    });
+    old = (WNDPROC)SetWindowLongPtr(
+        b, GWLP_WNDPROC, (LONG_PTR) + [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_LBUTTONDOWN) {
+                ++presses;
+                return 0;  // no default processing: Qt never sees the press
+            }
+            return CallWindowProc(old, h, m, w, l);
+        });
     ShowWindow(hwnd, SW_SHOW);
     pump();
     log().clear();

@@ -29,8 +29,20 @@ const DLGITEM_DATA kItems[] = {
 };
 
 const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0, 0, 0, 230, 145, "All controls", 9, 0, FALSE, DEFAULT_CHARSET,
-                                    "Times New Roman", kItems, int(sizeof(kItems) / sizeof(kItems[0])), TRUE};
+                                    0,
+                                    0,
+                                    0,
+                                    230,
+                                    145,
+                                    "All controls",
+                                    9,
+                                    0,
+                                    FALSE,
+                                    DEFAULT_CHARSET,
+                                    "Times New Roman",
+                                    kItems,
+                                    int(sizeof(kItems) / sizeof(kItems[0])),
+                                    TRUE};
 
 const COLORREF kDrawn = RGB(255, 128, 0);
 const COLORREF kTint = RGB(180, 220, 255);

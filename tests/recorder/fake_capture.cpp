@@ -137,8 +137,7 @@ FakeCapture::FakeCapture()
 {
     // Registered as the real control is: invisible at run time.
     RegisterControlFactory(
-        CAudioCapture::clsid, [this](HWND) -> IDispatch* { return new FakeControl(this); },
-        OLEMISC_INVISIBLEATRUNTIME);
+        CAudioCapture::clsid, [this](HWND) -> IDispatch* { return new FakeControl(this); }, OLEMISC_INVISIBLEATRUNTIME);
     AfxEnableControlContainer();
 }
 

@@ -91,9 +91,7 @@ TEST_F(HelpDialog, EveryWayOfClosingReturnsToTheMainWindow)
         const char* way;
         std::function<void(CHelpInfoDlg&)> close;
     } ways[] = {
-        {"Esc", [](CHelpInfoDlg& d) {
-             QTest::keyClick(platform::widgetOf(::GetFocus()), Qt::Key_Escape);
-         }},
+        {"Esc", [](CHelpInfoDlg& d) { QTest::keyClick(platform::widgetOf(::GetFocus()), Qt::Key_Escape); }},
         {"close box", [](CHelpInfoDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"closing button", [](CHelpInfoDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0); }},
     };

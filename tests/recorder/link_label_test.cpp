@@ -117,7 +117,7 @@ TEST(LinkRules, FitKeepsTheEdgesOfTheAlignment)
         {"left, smaller than the text", SS_LEFT, 130, 25, CRect(10, 20, 140, 45)},
         {"right", SS_RIGHT, 60, 12, CRect(50, 20, 110, 32)},
         {"centred, even difference", SS_CENTER, 60, 12, CRect(30, 20, 90, 32)},
-        {"centred, odd difference, larger", SS_CENTER, 93, 12, CRect(13, 20, 107, 32)},  // 1 wider
+        {"centred, odd difference, larger", SS_CENTER, 93, 12, CRect(13, 20, 107, 32)},   // 1 wider
         {"centred, odd difference, smaller", SS_CENTER, 107, 12, CRect(7, 20, 113, 32)},  // 1 narrower
         {"centre image, even", SS_LEFT | SS_CENTERIMAGE, 60, 12, CRect(10, 24, 70, 36)},
         {"centre image, odd", SS_LEFT | SS_CENTERIMAGE, 60, 13, CRect(10, 23, 70, 37)},
@@ -164,10 +164,7 @@ protected:
         if (::IsWindow(dlg.m_hWnd))
             dlg.DestroyWindow();
     }
-    QImage Grab()
-    {
-        return platform::widgetOf(dlg.m_hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Grab() { return platform::widgetOf(dlg.m_hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     TestDesktop desktop{"none"};
     CDialog dlg;

@@ -130,8 +130,8 @@ QRect ItemRect(CWnd& dlg, int id)
 // background, so its pixels are blends: blue text gives pixels with blue well
 // above red and green, near-black text gives dark neutral greys.
 struct Ink {
-    int blue = 0;       // bluish pixels
-    int dark = 0;       // dark neutral pixels
+    int blue = 0;           // bluish pixels
+    int dark = 0;           // dark neutral pixels
     bool pureBlue = false;  // a pixel close to RGB(0,0,238) itself
     bool pureDark = false;  // a pixel close to RGB(25,26,24) itself
 };
@@ -183,7 +183,6 @@ HWND OtherTopLevel(HWND except)
     }
     return NULL;
 }
-
 
 }  // namespace
 
@@ -272,15 +271,13 @@ TEST_F(RecorderWindow, FillsListsFromTheControl)
     fake.calls.clear();
     CRecorderDlg dlg;
     RunDialog(dlg, [] {});
-    EXPECT_EQ(fake.calls, (Calls{
-                              "get 1", "devices count", "devices release",
-                              "get 1", "devices item 0", "devices release",
-                              "get 1", "devices item 1", "devices release",
-                              "get 1", "devices item 2", "devices release",
-                              "get 3", "pins count", "pins release",
-                              "get 6", "profiles count", "profiles release",
-                              "get 6", "profiles item 0", "profiles release",
-                          }));
+    EXPECT_EQ(fake.calls,
+              (Calls{
+                  "get 1", "devices count",   "devices release",  "get 1", "devices item 0", "devices release",
+                  "get 1", "devices item 1",  "devices release",  "get 1", "devices item 2", "devices release",
+                  "get 3", "pins count",      "pins release",     "get 6", "profiles count", "profiles release",
+                  "get 6", "profiles item 0", "profiles release",
+              }));
 }
 
 // Start writes the device and pin, then the settings of the checked type,
@@ -297,19 +294,30 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
     };
     const Case cases[] = {
         {"wav defaults", 0, [](CRecorderDlg&) {}, {"put 9 I2 2", "put 11 I2 2", "put 10 I4 44100"}, "c:\\test1.wav", 0},
-        {"wav mono 8 bit 22050", 0,
+        {"wav mono 8 bit 22050",
+         0,
          [](CRecorderDlg& d) {
              Select(d.m_cbChannel, "Mono");
              Select(d.m_cbBits, "8 bit");
              Select(d.m_cbSampleRate, "22050");
          },
-         {"put 9 I2 1", "put 11 I2 1", "put 10 I4 22050"}, "c:\\test1.wav", 0},
+         {"put 9 I2 1", "put 11 I2 1", "put 10 I4 22050"},
+         "c:\\test1.wav",
+         0},
         {"wma", IDC_WMA, [](CRecorderDlg&) {}, {"put 7 I2 0"}, "c:\\test1.wma", 1},
         {"mp3 224 bps", IDC_MP3, [](CRecorderDlg&) {}, {"put 12 I2 15"}, "c:\\test1.mp3", 2},
-        {"mp3 8 bps", IDC_MP3, [](CRecorderDlg& d) { Select(d.m_cbBitrate, "8 bps"); }, {"put 12 I2 0"},
-         "c:\\test1.mp3", 2},
-        {"mp3 320 bps", IDC_MP3, [](CRecorderDlg& d) { Select(d.m_cbBitrate, "320 bps"); }, {"put 12 I2 17"},
-         "c:\\test1.mp3", 2},
+        {"mp3 8 bps",
+         IDC_MP3,
+         [](CRecorderDlg& d) { Select(d.m_cbBitrate, "8 bps"); },
+         {"put 12 I2 0"},
+         "c:\\test1.mp3",
+         2},
+        {"mp3 320 bps",
+         IDC_MP3,
+         [](CRecorderDlg& d) { Select(d.m_cbBitrate, "320 bps"); },
+         {"put 12 I2 17"},
+         "c:\\test1.mp3",
+         2},
     };
     fake.devices = {"A", "B"};
     fake.pins = {"P0", "P1", "P2"};
@@ -444,10 +452,18 @@ TEST(FormatElapsed, WritesUnitsFromTheLargestReached)
         int seconds;
         const char* text;
     } cases[] = {
-        {0, "0Sec"},          {59, "59Sec"},          {60, "1Min0Sec"},
-        {3599, "59Min59Sec"}, {3600, "1H0Sec"},       {3661, "1H1Min1Sec"},
-        {86399, "23H59Min59Sec"}, {86400, "1Day0Sec"}, {90061, "1Day1H1Min1Sec"},
-        {604799, "6Day23H59Min59Sec"}, {604800, "1Week0Sec"}, {1209661, "2Week1Min1Sec"},
+        {0, "0Sec"},
+        {59, "59Sec"},
+        {60, "1Min0Sec"},
+        {3599, "59Min59Sec"},
+        {3600, "1H0Sec"},
+        {3661, "1H1Min1Sec"},
+        {86399, "23H59Min59Sec"},
+        {86400, "1Day0Sec"},
+        {90061, "1Day1H1Min1Sec"},
+        {604799, "6Day23H59Min59Sec"},
+        {604800, "1Week0Sec"},
+        {1209661, "2Week1Min1Sec"},
         {-5, "-5Sec"},
     };
     CString text = "left over";
@@ -698,11 +714,27 @@ TEST(SkinTextColor, CaptionsByTheirBeginning)
         const char* text;
         bool caption;
     } cases[] = {
-        {"Audio Device", true}, {"Input Pin", true}, {"Appearance information", true}, {"Output File:", true},
-        {"Recording time:", true}, {"Output Type", true}, {"Wave", true}, {"Waveform", true}, {"Channel", true},
-        {"Bit Per Sample", true}, {"Sample Per", true}, {"Khz", true}, {"WMA", true}, {"Profile", true},
-        {"MP3 and more", true}, {"Audio Bit rate", true},
-        {"Wav", false}, {"", false}, {"c:\\test1.wav", false}, {"1Min0Sec", false}, {"Audio", false},
+        {"Audio Device", true},
+        {"Input Pin", true},
+        {"Appearance information", true},
+        {"Output File:", true},
+        {"Recording time:", true},
+        {"Output Type", true},
+        {"Wave", true},
+        {"Waveform", true},
+        {"Channel", true},
+        {"Bit Per Sample", true},
+        {"Sample Per", true},
+        {"Khz", true},
+        {"WMA", true},
+        {"Profile", true},
+        {"MP3 and more", true},
+        {"Audio Bit rate", true},
+        {"Wav", false},
+        {"", false},
+        {"c:\\test1.wav", false},
+        {"1Min0Sec", false},
+        {"Audio", false},
         {"output type", false},
     };
     for (const auto& c : cases) {

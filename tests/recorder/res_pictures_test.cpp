@@ -45,21 +45,20 @@ struct BitmapCase {
 TEST(ResPictures, BitmapsAreUncompressed24BitOfTheirSize)
 {
     const BitmapCase cases[] = {
-        {IDB_BACKGROUND, 593, 382},   {IDB_BTN_NORMAL, 86, 26},   {IDB_BTN_FOCUS, 86, 26},
-        {IDB_BTN_PRESSED, 86, 26},    {IDB_SKIN_NORMAL, 73, 21},  {IDB_SKIN_PRESSED, 73, 21},
-        {IDB_SKIN_FOCUS, 73, 21},     {IDB_SKIN_HOVER, 73, 21},   {IDB_MIN_NORMAL, 22, 22},
-        {IDB_MIN_FOCUS, 22, 22},      {IDB_CLOSE_NORMAL, 22, 22}, {IDB_CLOSE_FOCUS, 22, 22},
+        {IDB_BACKGROUND, 593, 382}, {IDB_BTN_NORMAL, 86, 26},   {IDB_BTN_FOCUS, 86, 26},    {IDB_BTN_PRESSED, 86, 26},
+        {IDB_SKIN_NORMAL, 73, 21},  {IDB_SKIN_PRESSED, 73, 21}, {IDB_SKIN_FOCUS, 73, 21},   {IDB_SKIN_HOVER, 73, 21},
+        {IDB_MIN_NORMAL, 22, 22},   {IDB_MIN_FOCUS, 22, 22},    {IDB_CLOSE_NORMAL, 22, 22}, {IDB_CLOSE_FOCUS, 22, 22},
     };
     for (const BitmapCase& c : cases) {
         SCOPED_TRACE(c.id);
         const QByteArray file = readResource(bitmapPath(c.id));
         ASSERT_GE(file.size(), 54);
         EXPECT_EQ(file.left(2), "BM");
-        EXPECT_EQ(le32(file, 14), 40u);                 // BITMAPINFOHEADER
+        EXPECT_EQ(le32(file, 14), 40u);  // BITMAPINFOHEADER
         EXPECT_EQ(int32_t(le32(file, 18)), c.width);
         EXPECT_EQ(int32_t(le32(file, 22)), c.height);  // positive: bottom-up
-        EXPECT_EQ(le16(file, 28), 24);                  // bits per pixel
-        EXPECT_EQ(le32(file, 30), 0u);                  // BI_RGB
+        EXPECT_EQ(le16(file, 28), 24);                 // bits per pixel
+        EXPECT_EQ(le32(file, 30), 0u);                 // BI_RGB
         const int stride = (c.width * 3 + 3) / 4 * 4;
         EXPECT_EQ(file.size(), int(le32(file, 10)) + stride * c.height);
 
@@ -83,7 +82,7 @@ TEST(ResPictures, BackgroundHasGreyInteriorDarkFrameAndTitle)
     }
 
     // Outside it: the side and bottom frame and the title strip are dark.
-    const QPoint frame[] = {{0, 190}, {18, 100}, {574, 190}, {592, 300}, {296, 357}, {296, 381},
+    const QPoint frame[] = {{0, 190}, {18, 100},  {574, 190}, {592, 300}, {296, 357}, {296, 381},
                             {0, 381}, {592, 381}, {300, 2},   {300, 25},  {560, 13}};
     for (const QPoint& pt : frame) {
         SCOPED_TRACE(testing::Message() << pt.x() << "," << pt.y());

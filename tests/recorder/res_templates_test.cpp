@@ -275,8 +275,8 @@ TEST(ResTemplates, PicturesLoadByIdAtTheirSizes)
         int id;
         LONG width, height;
     };
-    const Row rows[] = {{IDB_BACKGROUND, 593, 382}, {IDB_BTN_NORMAL, 86, 26}, {IDB_SKIN_HOVER, 73, 21},
-                        {IDB_CLOSE_FOCUS, 22, 22}};
+    const Row rows[] = {
+        {IDB_BACKGROUND, 593, 382}, {IDB_BTN_NORMAL, 86, 26}, {IDB_SKIN_HOVER, 73, 21}, {IDB_CLOSE_FOCUS, 22, 22}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
         HBITMAP bmp = LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(r.id));

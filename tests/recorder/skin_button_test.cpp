@@ -27,13 +27,13 @@ namespace {
 
 // Test bitmaps, in a resource directory of the test's own.
 enum : UINT {
-    kRed = 9001,     // solid colours, 8x8
+    kRed = 9001,  // solid colours, 8x8
     kGreen = 9002,
     kBlue = 9003,
     kYellow = 9004,
     kWhite = 9005,
     kGrey = 9006,
-    kCoords = 9007,  // 12x10: each pixel tells where it lies (below)
+    kCoords = 9007,    // 12x10: each pixel tells where it lies (below)
     kNoMiddle = 9008,  // 6x6: corners only when cut with 3x3 corners
     kMissing = 9099,   // no such bitmap
 };
@@ -42,7 +42,10 @@ enum : UINT {
 // face therefore names the bitmap pixel it was copied from.
 constexpr int kCoordsW = 12, kCoordsH = 10;
 
-QPoint sourceOf(QRgb c) { return qBlue(c) == 100 ? QPoint(qRed(c) / 20, qGreen(c) / 20) : QPoint(-1, -1); }
+QPoint sourceOf(QRgb c)
+{
+    return qBlue(c) == 100 ? QPoint(qRed(c) / 20, qGreen(c) / 20) : QPoint(-1, -1);
+}
 
 void writeBitmap(const QString& dir, UINT id, const QImage& image)
 {
@@ -136,8 +139,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_parent.CreateEx(0, NULL, "host", WS_POPUP, 0, 0, 300, 120, NULL, NULL));
-        HWND hButton = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 10,
-                                        10, 120, 30, m_parent.m_hWnd, (HMENU)1012, NULL, NULL);
+        HWND hButton = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 10, 10,
+                                        120, 30, m_parent.m_hWnd, (HMENU)1012, NULL, NULL);
         ASSERT_TRUE(hButton != NULL);
         ASSERT_TRUE(m_button.SubclassWindow(hButton));
         m_font = ::CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Liberation Sans");
@@ -434,8 +437,8 @@ TEST_F(SkinButtonTest, ShowsThroughItsOwnPaintAndFollowsFocusAndSpace)
     // reflects it, and the buffer lands on the screen.
     m_button.SetWindowText("");
     Use(kRed, kGreen, 0, kYellow);
-    HWND other = ::CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 150, 10,
-                                  60, 30, m_parent.m_hWnd, (HMENU)3, NULL, NULL);
+    HWND other = ::CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 150, 10, 60,
+                                  30, m_parent.m_hWnd, (HMENU)3, NULL, NULL);
     m_parent.ShowWindow(SW_SHOW);
     ::SetFocus(other);
     QWidget* top = platform::widgetOf(m_parent.m_hWnd);

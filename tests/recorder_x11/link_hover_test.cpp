@@ -61,8 +61,8 @@ TEST(LinkHover, PointerOverTheLabelShowsTheHoverColourAndLeavingRestoresIt)
     CLinkLabel label;
     ASSERT_TRUE(label.SubclassDlgItem(IDC_HOMEPAGE, &dlg));
     label.SetVisitedState(TRUE);
-    ASSERT_TRUE(Until([&] { return platform::widgetOf(dlg.m_hWnd)->isVisible() && ShowsColour(label, label.m_crVisited); },
-                      3000));
+    ASSERT_TRUE(Until(
+        [&] { return platform::widgetOf(dlg.m_hWnd)->isVisible() && ShowsColour(label, label.m_crVisited); }, 3000));
 
     CRect rect;
     label.GetWindowRect(&rect);
@@ -71,8 +71,8 @@ TEST(LinkHover, PointerOverTheLabelShowsTheHoverColourAndLeavingRestoresIt)
         << "no hover colour with the pointer on the label";
     EXPECT_FALSE(ShowsColour(label, label.m_crVisited));
     // The pointer's moves over the label ask it for the cursor: the hand.
-    EXPECT_TRUE(Until([&] { return platform::widgetOf(label.m_hWnd)->cursor().shape() == Qt::PointingHandCursor; },
-                      2000))
+    EXPECT_TRUE(
+        Until([&] { return platform::widgetOf(label.m_hWnd)->cursor().shape() == Qt::PointingHandCursor; }, 2000))
         << "no hand over the link";
 
     QCursor::setPos(rect.right + 40, rect.bottom + 40);

@@ -41,8 +41,8 @@ protected:
         platform::addResourceDirectory(m_dir.path().toStdString());
 
         ASSERT_TRUE(m_parent.CreateEx(0, NULL, "hover", WS_POPUP, 100, 100, 400, 100, NULL, NULL));
-        m_other = ::CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 60,
-                                   80, 25, m_parent.m_hWnd, (HMENU)3, NULL, NULL);
+        m_other = ::CreateWindowEx(0, "BUTTON", "other", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 60, 80,
+                                   25, m_parent.m_hWnd, (HMENU)3, NULL, NULL);
         Bind(m_withHover, 1, 10, kBlue);
         Bind(m_withoutHover, 2, 150, 0);
         m_parent.ShowWindow(SW_SHOW);
@@ -60,8 +60,8 @@ protected:
 
     void Bind(CSkinButton& button, int id, int x, UINT hover)
     {
-        HWND h = ::CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, 10, 120,
-                                  40, m_parent.m_hWnd, (HMENU)(INT_PTR)id, NULL, NULL);
+        HWND h = ::CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, 10, 120, 40,
+                                  m_parent.m_hWnd, (HMENU)(INT_PTR)id, NULL, NULL);
         button.m_nCornerX = button.m_nCornerY = 3;
         button.m_nBmpNormal = kRed;
         button.m_nBmpFocus = kGreen;

@@ -1,12 +1,8 @@
 #include "ui/help/about_box.h"
 
-CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD, NULL)
-{
-}
+CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD, NULL) {}
 
-CAboutBox::~CAboutBox()
-{
-}
+CAboutBox::~CAboutBox() {}
 
 void CAboutBox::DoDataExchange(CDataExchange* pDX)
 {

@@ -5,13 +5,9 @@
 // The help page, looked for in the current directory.
 #define HELP_FILE _T("help.htm")
 
-CHelpInfoDlg::CHelpInfoDlg(CWnd* pParent) : CDialog(CHelpInfoDlg::IDD, pParent)
-{
-}
+CHelpInfoDlg::CHelpInfoDlg(CWnd* pParent) : CDialog(CHelpInfoDlg::IDD, pParent) {}
 
-CHelpInfoDlg::~CHelpInfoDlg()
-{
-}
+CHelpInfoDlg::~CHelpInfoDlg() {}
 
 void CHelpInfoDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -21,7 +17,7 @@ void CHelpInfoDlg::DoDataExchange(CDataExchange* pDX)
 }
 
 BEGIN_MESSAGE_MAP(CHelpInfoDlg, CDialog)
-    ON_BN_CLICKED(IDC_HELPFILE, OnHelpFile)
+ON_BN_CLICKED(IDC_HELPFILE, OnHelpFile)
 END_MESSAGE_MAP()
 
 BOOL CHelpInfoDlg::OnInitDialog()

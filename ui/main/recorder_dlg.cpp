@@ -33,14 +33,14 @@ static const SkinBitmapSet s_skinClose = {10, 9, IDB_CLOSE_NORMAL, IDB_CLOSE_FOC
 static const char* const s_channelItems[] = {"Mono", "Stereo"};
 static const char* const s_bitsItems[] = {"8 bit", "16 bit"};
 static const char* const s_bitrateItems[] = {
-    "8 bps",   "16 bps",  "24 bps",  "32 bps",  "40 bps",  "48 bps",  "56 bps",  "64 bps",  "80 bps",
-    "96 bps",  "112 bps", "128 bps", "144 bps", "160 bps", "192 bps", "224 bps", "256 bps", "320 bps",
+    "8 bps",  "16 bps",  "24 bps",  "32 bps",  "40 bps",  "48 bps",  "56 bps",  "64 bps",  "80 bps",
+    "96 bps", "112 bps", "128 bps", "144 bps", "160 bps", "192 bps", "224 bps", "256 bps", "320 bps",
 };
 static const char* const s_sampleRateItems[] = {"8000", "11025", "22050", "44100"};
-#define DEFAULT_CHANNEL 1      // "Stereo"
-#define DEFAULT_BITS 1         // "16 bit"
-#define DEFAULT_BITRATE 15     // "224 bps"
-#define DEFAULT_SAMPLERATE 3   // "44100"
+#define DEFAULT_CHANNEL 1     // "Stereo"
+#define DEFAULT_BITS 1        // "16 bit"
+#define DEFAULT_BITRATE 15    // "224 bps"
+#define DEFAULT_SAMPLERATE 3  // "44100"
 
 CRecorderDlg::CRecorderDlg(CWnd* pParent) : CDialog(CRecorderDlg::IDD, pParent)
 {
@@ -59,9 +59,7 @@ CRecorderDlg::CRecorderDlg(CWnd* pParent) : CDialog(CRecorderDlg::IDD, pParent)
     static_cast<SkinBitmapSet&>(m_btnClose) = s_skinClose;
 }
 
-CRecorderDlg::~CRecorderDlg()
-{
-}
+CRecorderDlg::~CRecorderDlg() {}
 
 void CRecorderDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -94,24 +92,24 @@ void CRecorderDlg::DoDataExchange(CDataExchange* pDX)
 }
 
 BEGIN_MESSAGE_MAP(CRecorderDlg, CDialog)
-    ON_WM_SYSCOMMAND()
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_BN_CLICKED(IDC_START, OnStartRecording)
-    ON_BN_CLICKED(IDC_STOP, OnStopRecording)
-    ON_BN_CLICKED(IDC_HELPBTN, OnHelpButton)
-    ON_BN_CLICKED(IDC_WMA, OnOutputTypeChanged)
-    ON_BN_CLICKED(IDC_WAVE, OnOutputTypeChanged)
-    ON_BN_CLICKED(IDC_MP3, OnOutputTypeChanged)
-    ON_WM_TIMER()
-    ON_WM_CTLCOLOR()
-    ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
-    ON_BN_CLICKED(IDC_MINIMIZE, OnMinimizeButton)
-    ON_WM_LBUTTONDOWN()
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_START, OnStartRecording)
+ON_BN_CLICKED(IDC_STOP, OnStopRecording)
+ON_BN_CLICKED(IDC_HELPBTN, OnHelpButton)
+ON_BN_CLICKED(IDC_WMA, OnOutputTypeChanged)
+ON_BN_CLICKED(IDC_WAVE, OnOutputTypeChanged)
+ON_BN_CLICKED(IDC_MP3, OnOutputTypeChanged)
+ON_WM_TIMER()
+ON_WM_CTLCOLOR()
+ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
+ON_BN_CLICKED(IDC_MINIMIZE, OnMinimizeButton)
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CRecorderDlg, CDialog)
-    ON_EVENT(CRecorderDlg, IDC_CAPTURE, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
+ON_EVENT(CRecorderDlg, IDC_CAPTURE, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
 END_EVENTSINK_MAP()
 
 BOOL CRecorderDlg::OnInitDialog()

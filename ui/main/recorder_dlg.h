@@ -26,12 +26,12 @@ public:
 
     enum { IDD = IDD_MAIN };
 
-    int m_nTicks;          // timer ticks since the last reset, 100 a second
+    int m_nTicks;  // timer ticks since the last reset, 100 a second
     // What SetTimer returned for the elapsed-time timer (its id, 1). Nothing
     // reads it back: the timer is killed by its fixed id, which is right also
     // before the first Start, when this is still 0.
     UINT m_nTimerId;
-    bool m_bTimerIdle;     // the elapsed-time timer is not running
+    bool m_bTimerIdle;  // the elapsed-time timer is not running
     CBitmap m_bmpBackground;
     CSkinLabel m_lblRate;
     CSkinLabel m_lblProfile;
@@ -59,7 +59,7 @@ public:
     CComboBox m_cbPin;
     CComboBox m_cbDevice;
     CAudioCapture m_capture;
-    int m_nOutputType;        // OutputType of the checked radio button, read at Start
+    int m_nOutputType;  // OutputType of the checked radio button, read at Start
     // What an output-type change puts into the output-path field: always
     // empty, since the path is named by the type at the next Start.
     CString m_strOutputFile;

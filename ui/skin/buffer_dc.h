@@ -12,9 +12,9 @@ public:
     virtual ~CBufferDC();
 
 private:
-    CBitmap m_bmpBuffer;     // off-screen bitmap (empty when not buffering)
-    CBitmap* m_pOldBitmap;   // bitmap displaced from the buffer DC, or NULL
-    CDC* m_pTargetDC;        // receives the contents at the end
-    CRect m_rcBounds;        // clip box of the target, logical units
-    BOOL m_bOffscreen;       // TRUE: drawing goes to the bitmap
+    CBitmap m_bmpBuffer;    // off-screen bitmap (empty when not buffering)
+    CBitmap* m_pOldBitmap;  // bitmap displaced from the buffer DC, or NULL
+    CDC* m_pTargetDC;       // receives the contents at the end
+    CRect m_rcBounds;       // clip box of the target, logical units
+    BOOL m_bOffscreen;      // TRUE: drawing goes to the bitmap
 };

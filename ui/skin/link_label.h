@@ -13,17 +13,17 @@ public:
     CLinkLabel();
     virtual ~CLinkLabel();
 
-    COLORREF m_crLink;      // a link not yet visited
-    COLORREF m_crVisited;   // a visited link
-    COLORREF m_crHover;     // while the cursor is over the label
-    BOOL m_bMouseOver;      // the cursor was over the label at the last poll
-    BOOL m_bVisited;        // the link has been clicked
-    BOOL m_bUnderline;      // the link font is underlined
-    BOOL m_bFitToText;      // the window is fitted to its text
-    CString m_strURL;       // the target handed to the shell
-    CFont m_fontLink;       // the label's own font, made at binding
-    HCURSOR m_hCursor;      // the link cursor, a private copy; NULL when none loads
-    CToolTipCtrl m_tooltip; // one tool that shows the target
+    COLORREF m_crLink;       // a link not yet visited
+    COLORREF m_crVisited;    // a visited link
+    COLORREF m_crHover;      // while the cursor is over the label
+    BOOL m_bMouseOver;       // the cursor was over the label at the last poll
+    BOOL m_bVisited;         // the link has been clicked
+    BOOL m_bUnderline;       // the link font is underlined
+    BOOL m_bFitToText;       // the window is fitted to its text
+    CString m_strURL;        // the target handed to the shell
+    CFont m_fontLink;        // the label's own font, made at binding
+    HCURSOR m_hCursor;       // the link cursor, a private copy; NULL when none loads
+    CToolTipCtrl m_tooltip;  // one tool that shows the target
 
     // Sets the target; once the label is bound, also refits the window and
     // updates the tooltip. The shown text stays.

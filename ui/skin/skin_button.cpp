@@ -3,9 +3,9 @@
 #include "ui/skin/buffer_dc.h"
 
 BEGIN_MESSAGE_MAP(CSkinButton, CButton)
-    ON_WM_MOUSEMOVE()
-    ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
-    ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
 END_MESSAGE_MAP()
 
 // One piece of the face: where it comes from in the bitmap and where it goes
@@ -37,9 +37,7 @@ CSkinButton::CSkinButton()
     m_bFocused = FALSE;
 }
 
-CSkinButton::~CSkinButton()
-{
-}
+CSkinButton::~CSkinButton() {}
 
 void CSkinButton::PreSubclassWindow()
 {
@@ -102,18 +100,18 @@ void CSkinButton::DrawSkin(CDC* pDC, UINT nState, CRect rcItem, BOOL bFocus, con
         // The four edges and the centre: source width, height, x, y, right,
         // bottom, then destination left, top, right, bottom.
         const SkinPiece pieces[5] = {
-            {bmW - 2 * cx, cy, cx, 0, bmW - cx, cy, cx, 0, right - cx, cy},                                // top
-            {bmW - 2 * cx, cy, cx, bmH - cy, bmW - cx, bmH, cx, bottom - cy, right - cx, bottom},          // bottom
-            {cx, bmH - 2 * cy, 0, cy, cx, bmH - cy, 0, cy, cx, bottom - cy},                               // left
-            {cx, bmH - 2 * cy, bmW - cx, cy, bmW, bmH - cy, right - cx, cy, right, bottom - cy},           // right
-            {bmW - 2 * cx, bmH - 2 * cy, cx, cy, bmW - cx, bmH - cy, cx, cy, right - cx, bottom - cy},     // centre
+            {bmW - 2 * cx, cy, cx, 0, bmW - cx, cy, cx, 0, right - cx, cy},                             // top
+            {bmW - 2 * cx, cy, cx, bmH - cy, bmW - cx, bmH, cx, bottom - cy, right - cx, bottom},       // bottom
+            {cx, bmH - 2 * cy, 0, cy, cx, bmH - cy, 0, cy, cx, bottom - cy},                            // left
+            {cx, bmH - 2 * cy, bmW - cx, cy, bmW, bmH - cy, right - cx, cy, right, bottom - cy},        // right
+            {bmW - 2 * cx, bmH - 2 * cy, cx, cy, bmW - cx, bmH - cy, cx, cy, right - cx, bottom - cy},  // centre
         };
 
         for (int i = 0; i < 5; i++) {
             const SkinPiece& p = pieces[i];
             if (m_bStretch || i == 4) {
-                pDC->StretchBlt(p.nDestLeft, p.nDestTop, p.nDestRight - p.nDestLeft, p.nDestBottom - p.nDestTop,
-                                &dcMem, p.nSrcX, p.nSrcY, p.nSrcWidth, p.nSrcHeight, SRCCOPY);
+                pDC->StretchBlt(p.nDestLeft, p.nDestTop, p.nDestRight - p.nDestLeft, p.nDestBottom - p.nDestTop, &dcMem,
+                                p.nSrcX, p.nSrcY, p.nSrcWidth, p.nSrcHeight, SRCCOPY);
             } else if (i < 2) {
                 // Top and bottom edges: tiles side by side. A bitmap with no
                 // middle column has nothing to tile.

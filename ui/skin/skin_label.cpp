@@ -1,16 +1,12 @@
 #include "ui/skin/skin_label.h"
 
 BEGIN_MESSAGE_MAP(CSkinLabel, CStatic)
-    ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSkinLabel::CSkinLabel() : m_crText(RGB(0, 0, 0))
-{
-}
+CSkinLabel::CSkinLabel() : m_crText(RGB(0, 0, 0)) {}
 
-CSkinLabel::~CSkinLabel()
-{
-}
+CSkinLabel::~CSkinLabel() {}
 
 void CSkinLabel::OnPaint()
 {

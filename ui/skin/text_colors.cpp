@@ -4,9 +4,21 @@
 
 // The captions of the main window, in the order they are tried.
 static const char* const s_captionTexts[] = {
-    "Audio Device", "Input Pin", "Appearance information", "Output File:", "Recording time:",
-    "Output Type",  "Wave",      "Channel",                "Bit Per Sample", "Sample Per",
-    "Khz",          "WMA",       "Profile",                "MP3",            "Audio Bit rate",
+    "Audio Device",
+    "Input Pin",
+    "Appearance information",
+    "Output File:",
+    "Recording time:",
+    "Output Type",
+    "Wave",
+    "Channel",
+    "Bit Per Sample",
+    "Sample Per",
+    "Khz",
+    "WMA",
+    "Profile",
+    "MP3",
+    "Audio Bit rate",
 };
 
 BOOL IsSkinCaptionText(LPCTSTR lpszText)

@@ -1,12 +1,10 @@
 #include "ui/skin/tinted_button.h"
 
 BEGIN_MESSAGE_MAP(CTintedButton, CButton)
-    ON_WM_CTLCOLOR_REFLECT()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-CTintedButton::CTintedButton() : m_crBack(0)
-{
-}
+CTintedButton::CTintedButton() : m_crBack(0) {}
 
 CTintedButton::~CTintedButton()
 {

@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s PATH FORMAT [name=value ...]\n", argv[0]);
         return 2;
