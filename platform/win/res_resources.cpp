@@ -26,9 +26,19 @@ struct Module {
     std::map<UINT, HCURSOR> cursors;
 };
 
+// The registered modules. The list owns them: what is still registered at
+// exit goes with it.
+struct ModuleList : std::vector<Module*> {
+    ~ModuleList()
+    {
+        for (Module* m : *this)
+            delete m;
+    }
+};
+
 std::vector<Module*>& modules()
 {
-    static std::vector<Module*> list;
+    static ModuleList list;
     return list;
 }
 
