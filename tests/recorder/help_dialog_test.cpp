@@ -17,6 +17,7 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "run_dialog.h"
 #include "res/resource.h"
 #include "test_desktop.h"
 #include "ui/help/help_info_dlg.h"
@@ -29,21 +30,6 @@ public:
     CTestApp() : CWinApp("test_help") {}
 };
 CTestApp theTestApp;
-
-// Runs the main window modally with body inside its loop, then ends it.
-void RunMain(CRecorderDlg& dlg, const std::function<void()>& body)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        body();
-        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    AfxGetApp()->m_pMainWnd = &dlg;
-    dlg.DoModal();
-    AfxGetApp()->m_pMainWnd = NULL;
-    EXPECT_TRUE(ran) << "the main window did not come up";
-}
 
 // Clicks the main window's Help button and runs inHelp inside the Help
 // dialog's loop with the dialog's object; returns once the dialog is gone.
@@ -96,7 +82,7 @@ TEST_F(HelpDialog, EveryWayOfClosingReturnsToTheMainWindow)
         {"closing button", [](CHelpInfoDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0); }},
     };
     CRecorderDlg main;
-    RunMain(main, [&] {
+    RunDialog(main, [&] {
         for (const auto& w : ways) {
             SCOPED_TRACE(w.way);
             bool mainEnabled = true;
@@ -120,7 +106,7 @@ TEST_F(HelpDialog, EveryWayOfClosingReturnsToTheMainWindow)
 TEST_F(HelpDialog, LinksShowTheirAddressesAndStartUnvisited)
 {
     CRecorderDlg main;
-    RunMain(main, [&] {
+    RunDialog(main, [&] {
         WithHelpDialog(main, [&](CHelpInfoDlg& help) {
             CRect unit(18, 0, 18, 0);
             ::MapDialogRect(help.m_hWnd, &unit);
@@ -174,7 +160,7 @@ TEST_F(HelpDialog, ButtonAndLinksOpenThroughTheDesktop)
     page.close();
 
     CRecorderDlg main;
-    RunMain(main, [&] {
+    RunDialog(main, [&] {
         WithHelpDialog(main, [&](CHelpInfoDlg& help) {
             QDir::setCurrent(work.filePath(QStringLiteral("run")));
             std::string cwd = QDir::currentPath().toStdString();

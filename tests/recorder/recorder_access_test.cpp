@@ -20,25 +20,11 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "run_dialog.h"
 #include "res/resource.h"
 #include "ui/main/recorder_dlg.h"
 
 namespace {
-
-INT_PTR RunModal(CRecorderDlg& dlg, const std::function<void()>& body)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        body();
-        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    AfxGetApp()->m_pMainWnd = &dlg;
-    INT_PTR result = dlg.DoModal();
-    AfxGetApp()->m_pMainWnd = NULL;
-    EXPECT_TRUE(ran) << "the main window did not come up";
-    return result;
-}
 
 QAccessibleInterface* AccessibleOf(HWND hwnd)
 {
@@ -93,7 +79,7 @@ protected:
 TEST_F(RecorderAccess, MainWindowTree)
 {
     CRecorderDlg dlg;
-    RunModal(dlg, [&] {
+    RunDialog(dlg, [&] {
         QAccessibleInterface* win = AccessibleOf(dlg.m_hWnd);
         ExpectNode(win, {R::Window, "Quorvel Audio Recorder", false, false, nullptr});
         EXPECT_FALSE(win->state().modal);
@@ -149,7 +135,7 @@ TEST_F(RecorderAccess, MainWindowTree)
 TEST_F(RecorderAccess, AboutBoxIsAModalDialog)
 {
     CRecorderDlg dlg;
-    RunModal(dlg, [&] {
+    RunDialog(dlg, [&] {
         bool looked = false;
         QTimer::singleShot(0, [&] {
             HWND about = NULL;
@@ -203,7 +189,7 @@ TEST_F(RecorderAccess, MessageBoxIsAnAlertWithItsText)
 TEST_F(RecorderAccess, TabOrderLeavesOutTheCaptureControl)
 {
     CRecorderDlg dlg;
-    RunModal(dlg, [&] {
+    RunDialog(dlg, [&] {
         std::vector<int> order;
         HWND first = ::GetNextDlgTabItem(dlg.m_hWnd, NULL, FALSE);
         HWND at = first;

@@ -20,6 +20,7 @@
 #include "bridge.h"
 #include "capture/capture_ids.h"
 #include "fake_capture.h"
+#include "run_dialog.h"
 #include "res/resource.h"
 #include "ui/main/recorder_dlg.h"
 #include "ui/skin/text_colors.h"
@@ -35,25 +36,6 @@ public:
     CTestApp() : CWinApp("test_recorder") {}
 };
 CTestApp theTestApp;
-
-// Runs the dialog modally; body runs inside the modal loop once the window
-// is up, and the dialog is ended afterwards unless body ended it.
-INT_PTR RunDialog(CRecorderDlg& dlg, const std::function<void()>& body)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        body();
-        // Ends the dialog unless body did; a message posted to a window that
-        // is gone by then is dropped.
-        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    AfxGetApp()->m_pMainWnd = &dlg;
-    INT_PTR result = dlg.DoModal();
-    AfxGetApp()->m_pMainWnd = NULL;
-    EXPECT_TRUE(ran) << "the main window did not come up (DoModal gave " << result << ")";
-    return result;
-}
 
 std::string ItemText(CWnd& dlg, int id)
 {

@@ -13,25 +13,11 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "run_dialog.h"
 #include "res/resource.h"
 #include "ui/main/recorder_dlg.h"
 
 namespace {
-
-INT_PTR RunMain(CRecorderDlg& dlg, const std::function<void()>& body)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        body();
-        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    AfxGetApp()->m_pMainWnd = &dlg;
-    INT_PTR result = dlg.DoModal();
-    AfxGetApp()->m_pMainWnd = NULL;
-    EXPECT_TRUE(ran) << "the main window did not come up";
-    return result;
-}
 
 QImage Shot(CWnd& dlg)
 {
@@ -80,7 +66,7 @@ protected:
 TEST_F(RecorderText, RecordingTimeCaptionShowsWhole)
 {
     CRecorderDlg dlg;
-    RunMain(dlg, [&] {
+    RunDialog(dlg, [&] {
         CRect unit(188, 38, 188 + 44, 38 + 11);  // the caption's place in the template
         dlg.MapDialogRect(&unit);
         QRect area(unit.left, unit.top, unit.Width(), unit.Height());
@@ -106,7 +92,7 @@ TEST_F(RecorderText, RecordingTimeCaptionShowsWhole)
 TEST_F(RecorderText, TabMovesAVisibleFocus)
 {
     CRecorderDlg dlg;
-    RunMain(dlg, [&] {
+    RunDialog(dlg, [&] {
         QColor highlight = QApplication::palette().color(QPalette::Highlight);
         HWND device = dlg.GetDlgItem(IDC_DEVICE)->m_hWnd, pin = dlg.GetDlgItem(IDC_PIN)->m_hWnd;
         ::SetFocus(device);
