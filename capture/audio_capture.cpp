@@ -91,3 +91,19 @@ BOOL CAudioCapture::StartCapture()
     InvokeHelper(DISPID_START_CAPTURE, DISPATCH_METHOD, VT_BOOL, (void*)&result, NULL);
     return result;
 }
+
+CString CAudioCapture::GetDeviceId(short nIndex)
+{
+    CString result;
+    static const BYTE parms[] = VTS_I2;
+    InvokeHelper(DISPID_DEVICE_ID, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    return result;
+}
+
+CString CAudioCapture::GetPinId(short nIndex)
+{
+    CString result;
+    static const BYTE parms[] = VTS_I2;
+    InvokeHelper(DISPID_PIN_ID, DISPATCH_METHOD, VT_BSTR, (void*)&result, parms, nIndex);
+    return result;
+}

@@ -38,6 +38,10 @@ public:
     void SetMp3Bitrate(short nNewValue);
     void StopCapture();
     BOOL StartCapture();
+    // The identity of the device (the pin) at an index of the list last
+    // read, by which a device is found again in a later list.
+    CString GetDeviceId(short nIndex);
+    CString GetPinId(short nIndex);
 };
 
 // Reads one of the control's name lists and hands each name, in list order,

@@ -60,6 +60,12 @@ enum : DISPID {
     DISPID_MP3_BITRATE = 12,      // put, VT_I2: index in the MP3 bit-rate list, 0 to 17
     DISPID_STOP_CAPTURE = 14,     // method: end the recording and close its file
     DISPID_START_CAPTURE = 15,    // method, VT_BOOL: begin recording
+    // method (VT_I2 index), VT_BSTR: the identity of the device at an index
+    // of the device list last read; it stays the same while the device is
+    // there, whatever its place in later lists
+    DISPID_DEVICE_ID = 16,
+    // method (VT_I2 index), VT_BSTR: the same for the pin list last read
+    DISPID_PIN_ID = 17,
 };
 
 // Members of the three name lists.
@@ -75,4 +81,9 @@ enum : DISPID {
     // away, the file could not be written): what was recorded is in the
     // file, and the next call on the control raises the cause.
     DISPID_EVENT_RECORDING_ENDED = 1,
+    // The devices, or the inputs of a device, changed (a device came or
+    // went, a jack was plugged in, a sound server came up): the lists read
+    // from now on differ from the last ones. One event stands for a burst
+    // of changes.
+    DISPID_EVENT_LISTS_CHANGED = 2,
 };

@@ -1,5 +1,6 @@
 #include "capture_engine.h"
 
+#include "device_monitor.h"
 #include "encoder.h"
 #include "formats.h"
 #include "pulse_client.h"
@@ -204,6 +205,7 @@ private:
 
 struct CaptureEngine::Impl {
     std::unique_ptr<PulseClient> pulse;
+    std::unique_ptr<DeviceMonitor> monitor;
     std::unique_ptr<Session> session;
     EndHandler onEnded;
 
@@ -263,9 +265,7 @@ struct CaptureEngine::Impl {
         for (const SourceInfo& s : sources)
             if (s.name == listed.name)
                 return s;
-        throw Error("The audio device \"" + listed.description +
-                    "\" is no longer available. Choose another device; the list shows the devices as they "
-                    "were when the window opened.");
+        throw Error("The audio device \"" + listed.description + "\" is no longer available. Choose another device.");
     }
 
     void start(const RecordingSettings& settings)
@@ -339,6 +339,22 @@ std::vector<std::string> CaptureEngine::pins(int deviceIndex)
     return names;
 }
 
+std::string CaptureEngine::deviceId(int index) const
+{
+    const auto& listed = impl_->listedDevices;
+    if (index < 0 || static_cast<size_t>(index) >= listed.size())
+        throw Error(outOfRange("device", index, listed.size(), "devices"));
+    return listed[static_cast<size_t>(index)].name;
+}
+
+std::string CaptureEngine::pinId(int index) const
+{
+    const auto& listed = impl_->listedPins;
+    if (index < 0 || static_cast<size_t>(index) >= listed.size())
+        throw Error(outOfRange("input pin", index, listed.size(), "input pins"));
+    return listed[static_cast<size_t>(index)].name;
+}
+
 std::vector<std::string> CaptureEngine::wmaProfiles()
 {
     impl_->reap();
@@ -369,6 +385,15 @@ bool CaptureEngine::recording() const
 void CaptureEngine::setEndHandler(EndHandler handler)
 {
     impl_->onEnded = std::move(handler);
+}
+
+void CaptureEngine::setListsChangedHandler(ListsChangedHandler handler)
+{
+    // The old monitor is gone (and its handler no longer called) before a
+    // new one starts.
+    impl_->monitor.reset();
+    if (handler)
+        impl_->monitor = std::make_unique<DeviceMonitor>(std::move(handler));
 }
 
 }  // namespace quorvel::engine

@@ -136,7 +136,10 @@ class CaptureControl final : public platform::DispatchObject {
 public:
     CaptureControl(std::unique_ptr<CaptureBackend> backend, HWND host)
         : backend_(std::move(backend)), host_(host), recording_(std::make_shared<std::atomic<unsigned>>(0))
-    {}
+    {
+        if (host_)
+            followLists();
+    }
 
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
@@ -155,6 +158,11 @@ public:
         case DISPID_WMA_PROFILE_LIST:
             return getList(flags, params, result, excep, DISPID_PROFILE_LIST_ITEM, "WMA profile",
                            [this] { return backend_->wmaProfiles(); });
+
+        case DISPID_DEVICE_ID:
+            return getId(flags, params, result, excep, argErr, [this](int i) { return backend_->deviceId(i); });
+        case DISPID_PIN_ID:
+            return getId(flags, params, result, excep, argErr, [this](int i) { return backend_->pinId(i); });
 
         case DISPID_FILE_NAME:
             return putFileName(flags, params, excep, argErr);
@@ -202,6 +210,51 @@ private:
             });
         }
         backend_->start(settings_);
+    }
+
+    // The container hears of changed lists through one event at a time: while
+    // an event waits in the window thread's queue, further changes are
+    // covered by it (the lists are read when it is handled, not when it was
+    // sent).
+    void followLists()
+    {
+        HWND host = host_;
+        auto waiting = std::make_shared<std::atomic<bool>>(false);
+        try {
+            backend_->setListsChangedHandler([host, waiting] {
+                if (waiting->exchange(true))
+                    return;
+                platform::postControlEvent(host, DISPID_EVENT_LISTS_CHANGED, [waiting] {
+                    waiting->store(false);
+                    return true;
+                });
+            });
+        } catch (const std::exception&) {
+            // Without a thread to follow the server, the lists stay as read;
+            // everything else works as before.
+        }
+    }
+
+    HRESULT getId(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, UINT* argErr,
+                  const std::function<std::string(int)>& read)
+    {
+        if (!isMethod(flags) && !isGet(flags))
+            return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 1); FAILED(hr))
+            return hr;
+        VARIANT index;
+        VariantInit(&index);
+        if (HRESULT hr = platform::dispArgument(params, 0, VT_I2, &index, argErr); FAILED(hr))
+            return hr;
+        std::string id;
+        if (HRESULT hr = guarded(excep, [&] { id = read(index.iVal); }); FAILED(hr))
+            return hr;
+        if (result) {
+            VariantClear(result);
+            result->vt = VT_BSTR;
+            result->bstrVal = platform::bstrFromUtf8(id.c_str());
+        }
+        return S_OK;
     }
 
     HRESULT getList(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, DISPID itemId, const char* kind,
@@ -289,6 +342,12 @@ public:
     void setEndHandler(engine::CaptureEngine::EndHandler handler) override
     {
         engine().setEndHandler(std::move(handler));
+    }
+    std::string deviceId(int index) override { return engine().deviceId(index); }
+    std::string pinId(int index) override { return engine().pinId(index); }
+    void setListsChangedHandler(engine::CaptureEngine::ListsChangedHandler handler) override
+    {
+        engine().setListsChangedHandler(std::move(handler));
     }
 
 private:

@@ -19,6 +19,9 @@ public:
     // Called on one of the engine's threads when a recording ends by itself,
     // with the reason, after the file has been finished.
     using EndHandler = std::function<void(const std::string& reason)>;
+    // Called on one of the engine's threads when the device list, or the
+    // ports of a device, may have changed on the server.
+    using ListsChangedHandler = std::function<void()>;
 
     CaptureEngine();
     // Finalises a running recording as stop() does.
@@ -36,6 +39,13 @@ public:
     // the default source) by description; empty for a device without ports.
     // The engine keeps this list as well, for the pin index of a start.
     std::vector<std::string> pins(int deviceIndex);
+    // The identity of the device at an index of the device list last read,
+    // and of the port at an index of the pin list last read: the server's
+    // own name for it, which stays the same while the device is there (two
+    // devices may share a description, never a name). Reads nothing from
+    // the server; throws Error for an index outside the list.
+    std::string deviceId(int index) const;
+    std::string pinId(int index) const;
     // The fixed table of WMA encoder settings, from high to low quality.
     std::vector<std::string> wmaProfiles();
 
@@ -55,6 +65,14 @@ public:
     // handler, and are thrown once by the next call of any of the methods
     // above (recording() excepted).
     void setEndHandler(EndHandler handler);
+
+    // Follows the server's devices from now on: the handler is called, once
+    // for a burst of changes and a few times a second at most, when a device
+    // came or went, a device's ports changed, the default device changed, or
+    // a server came up (at the start as well, once the devices have been
+    // read). A server that goes away is connected to again when it is back.
+    // A null handler stops following.
+    void setListsChangedHandler(ListsChangedHandler handler);
 
 private:
     struct Impl;

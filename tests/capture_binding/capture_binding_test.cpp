@@ -35,6 +35,7 @@ struct FakeEngine : quorvel::control::CaptureBackend {
     std::vector<std::string> calls;
     RecordingSettings started;
     quorvel::engine::CaptureEngine::EndHandler onEnded;
+    quorvel::engine::CaptureEngine::ListsChangedHandler onListsChanged;
 
     std::vector<std::string> devices() override
     {
@@ -58,20 +59,29 @@ struct FakeEngine : quorvel::control::CaptureBackend {
     }
     void stop() override { calls.push_back("stop"); }
     void setEndHandler(quorvel::engine::CaptureEngine::EndHandler handler) override { onEnded = std::move(handler); }
+    std::string deviceId(int index) override { return "device-" + std::to_string(index); }
+    std::string pinId(int index) override { return "pin-" + std::to_string(index); }
+    void setListsChangedHandler(quorvel::engine::CaptureEngine::ListsChangedHandler handler) override
+    {
+        onListsChanged = std::move(handler);
+    }
 };
 
 // A window that hosts the control and counts its end events.
 class CHostWnd : public CWnd {
 public:
     int m_nEnded = 0;
+    int m_nListsChanged = 0;
 
 protected:
     afx_msg void OnRecordingEnded() { m_nEnded++; }
+    afx_msg void OnListsChanged() { m_nListsChanged++; }
     DECLARE_EVENTSINK_MAP()
 };
 
 BEGIN_EVENTSINK_MAP(CHostWnd, CWnd)
 ON_EVENT(CHostWnd, 1015, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
+ON_EVENT(CHostWnd, 1015, DISPID_EVENT_LISTS_CHANGED, OnListsChanged, VTS_NONE)
 END_EVENTSINK_MAP()
 
 void Pump(int ms)
@@ -145,6 +155,16 @@ TEST(CaptureBinding, TheWrapperDrivesTheRealControl)
     capture.StartCapture();
     engine->onEnded("The audio device is gone.");
     Pump(100);
+    EXPECT_EQ(host.m_nEnded, 1);
+
+    // The identities come back through the wrapper, and a change of the
+    // lists reaches the host's event sink map as an event of its own.
+    EXPECT_EQ(capture.GetDeviceId(2).str(), "device-2");
+    EXPECT_EQ(capture.GetPinId(1).str(), "pin-1");
+    ASSERT_TRUE(engine->onListsChanged) << "the control does not follow the lists";
+    engine->onListsChanged();
+    Pump(100);
+    EXPECT_EQ(host.m_nListsChanged, 1);
     EXPECT_EQ(host.m_nEnded, 1);
 
     host.DestroyWindow();

@@ -40,6 +40,7 @@ struct FakeBackend : CaptureBackend {
     std::map<std::string, std::string> failures;  // call name -> message
     quorvel::engine::RecordingSettings started;
     quorvel::engine::CaptureEngine::EndHandler onEnded;
+    quorvel::engine::CaptureEngine::ListsChangedHandler onListsChanged;
 
     FakeBackend(std::vector<std::string>* l, bool* d) : log(l), destroyed(d) {}
     ~FakeBackend() override { *destroyed = true; }
@@ -73,6 +74,25 @@ struct FakeBackend : CaptureBackend {
     }
     void stop() override { record("stop"); }
     void setEndHandler(quorvel::engine::CaptureEngine::EndHandler handler) override { onEnded = std::move(handler); }
+    // The identity of an entry is "id:" and its name.
+    std::string deviceId(int index) override
+    {
+        record("deviceId", std::to_string(index));
+        if (index < 0 || size_t(index) >= deviceNames.size())
+            throw quorvel::engine::Error("no device " + std::to_string(index));
+        return "id:" + deviceNames[size_t(index)];
+    }
+    std::string pinId(int index) override
+    {
+        record("pinId", std::to_string(index));
+        if (index < 0 || size_t(index) >= pinNames.size())
+            throw quorvel::engine::Error("no pin " + std::to_string(index));
+        return "id:" + pinNames[size_t(index)];
+    }
+    void setListsChangedHandler(quorvel::engine::CaptureEngine::ListsChangedHandler handler) override
+    {
+        onListsChanged = std::move(handler);
+    }
 };
 
 // The settings as one line, for comparing.
@@ -230,7 +250,12 @@ TEST_F(CaptureControlTest, RefusesWrongMembersKindsCountsAndTypes)
     const Case cases[] = {
         {"unknown id 0", 0, DISPATCH_METHOD, none, true, DISP_E_MEMBERNOTFOUND},
         {"unknown id 13", 13, DISPATCH_METHOD, none, true, DISP_E_MEMBERNOTFOUND},
-        {"unknown id 16", 16, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
+        {"unknown id 18", 18, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
+        {"device identity without an index", 16, DISPATCH_METHOD, none, true, DISP_E_BADPARAMCOUNT},
+        {"pin identity as a put", 17, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, true,
+         DISP_E_MEMBERNOTFOUND},
+        {"pin identity of a text", 17, DISPATCH_METHOD, [] { return std::vector<VARIANT>{text("x")}; }, true,
+         DISP_E_TYPEMISMATCH},
         {"get of a put-only property", 2, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
         {"put on a list property", 1, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, true,
          DISP_E_MEMBERNOTFOUND},
@@ -295,6 +320,42 @@ TEST_F(CaptureControlTest, ListsCountAndNameTheirEntries)
         EXPECT_EQ(list->Release(), 0u) << "the caller held the only reference";
     }
     EXPECT_EQ(log, (std::vector<std::string>{"devices", "pins -1", "wmaProfiles"}));
+}
+
+// The identity of a device or a pin comes from the backend's list last read,
+// by index; one it does not have is an exception with its sentence.
+TEST_F(CaptureControlTest, IdentitiesOfTheEntriesOfTheListsLastRead)
+{
+    struct Case {
+        DISPID id;
+        short index;
+        const char* expected;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {16, 1, "id:Monitor of Null Output"},
+        {16, 0, "id:Sine source"},
+        {17, 0, "id:Line In"},
+        {16, 2, nullptr},
+        {17, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.index));
+        log.clear();
+        Outcome o = invoke(control, c.id, DISPATCH_METHOD, {i2(c.index)});
+        EXPECT_EQ(log, (std::vector<std::string>{std::string(c.id == 16 ? "deviceId " : "pinId ") +
+                                                 std::to_string(c.index)}));
+        if (c.expected) {
+            ASSERT_EQ(o.hr, S_OK);
+            ASSERT_EQ(o.result.vt, VT_BSTR);
+            EXPECT_EQ(platform::utf8FromBstr(o.result.bstrVal), c.expected);
+        } else {
+            EXPECT_EQ(o.hr, DISP_E_EXCEPTION);
+            EXPECT_EQ(o.description, std::string(c.id == 16 ? "no device " : "no pin ") + std::to_string(c.index));
+            EXPECT_EQ(o.source, kCaptureControlSource);
+        }
+        VariantClear(&o.result);
+    }
+    EXPECT_FALSE(backend->onListsChanged) << "a control without a host window follows nothing";
 }
 
 TEST_F(CaptureControlTest, ListIsASnapshotThatOutlivesTheControl)
@@ -641,6 +702,56 @@ TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
     pumpFor(100);
     EXPECT_TRUE(g_events.empty());
     EXPECT_TRUE(destroyed);
+
+    DestroyWindow(parent);
+    UnregisterControlFactory(CLSID_AudioCapture);
+    platform::setControlContainerEnabled(false);
+}
+
+// Changed lists are told to the container on the window thread, one event for
+// all the changes that came while it waited there; a change after it was
+// handled is told again; none once the host is gone.
+TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile)
+{
+    std::vector<std::string> log;
+    bool destroyed = false;
+    FakeBackend* backend = nullptr;
+    platform::setControlContainerEnabled(true);
+    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
+        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
+        backend = b.get();
+        return createCaptureControl(std::move(b), host);
+    });
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = eventParentProc;
+    wc.lpszClassName = "CaptureControlListsParent";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1016);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(backend->onListsChanged) << "a hosted control follows the lists from its creation";
+    g_events.clear();
+
+    auto changed = backend->onListsChanged;
+    std::thread([&] {
+        for (int i = 0; i < 20; i++)
+            changed();
+    }).join();
+    EXPECT_TRUE(g_events.empty()) << "the event waits for the window thread";
+    pumpFor(100);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].first, WPARAM(1016));
+    EXPECT_EQ(g_events[0].second, LPARAM(DISPID_EVENT_LISTS_CHANGED));
+
+    std::thread([&] { changed(); }).join();
+    pumpFor(100);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1].second, LPARAM(DISPID_EVENT_LISTS_CHANGED));
+
+    changed();
+    DestroyWindow(host);
+    pumpFor(100);
+    EXPECT_EQ(g_events.size(), 2u) << "told after the host was gone";
 
     DestroyWindow(parent);
     UnregisterControlFactory(CLSID_AudioCapture);

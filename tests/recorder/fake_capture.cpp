@@ -91,7 +91,9 @@ public:
             line = "get " + std::to_string(id);
         } else {
             line = "call " + std::to_string(id);
-            if (params && params->cArgs != 0)
+            if (params && params->cArgs == 1)
+                line += " " + argumentText(params->rgvarg[0]);
+            else if (params && params->cArgs != 0)
                 line += " (" + std::to_string(params->cArgs) + " arguments)";
         }
         m_owner->calls.push_back(line);
@@ -100,15 +102,29 @@ public:
         if (failure != m_owner->failures.end())
             return platform::setDispatchException(excep, "Fake capture control", failure->second);
 
+        if ((id == 16 || id == 17) && (flags & DISPATCH_METHOD)) {
+            const std::vector<std::string>& ids = id == 16 ? m_owner->listedDeviceIds : m_owner->listedPinIds;
+            int index = params && params->cArgs == 1 && params->rgvarg[0].vt == VT_I2 ? params->rgvarg[0].iVal : -1;
+            if (index < 0 || index >= (int)ids.size())
+                return platform::setDispatchException(excep, "Fake capture control",
+                                                      "no entry " + std::to_string(index));
+            if (result) {
+                result->vt = VT_BSTR;
+                result->bstrVal = platform::bstrFromUtf8(ids[index].c_str());
+            }
+            return S_OK;
+        }
         if (flags & DISPATCH_PROPERTYGET) {
             FakeList* list = nullptr;
             if (m_owner->listsHeld != 0)
                 m_owner->listReadWhileHeld = true;
-            if (id == 1)
+            if (id == 1) {
                 list = new FakeList(m_owner, "devices", m_owner->devices, 3);
-            else if (id == 3)
+                m_owner->listedDeviceIds = m_owner->deviceIds.empty() ? m_owner->devices : m_owner->deviceIds;
+            } else if (id == 3) {
                 list = new FakeList(m_owner, "pins", m_owner->pins, 3);
-            else if (id == 6)
+                m_owner->listedPinIds = m_owner->pinIds.empty() ? m_owner->pins : m_owner->pinIds;
+            } else if (id == 6)
                 list = new FakeList(m_owner, "profiles", m_owner->profiles, 4);
             else
                 return DISP_E_MEMBERNOTFOUND;

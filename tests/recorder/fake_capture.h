@@ -15,9 +15,17 @@ public:
     std::vector<std::string> devices{"Microphone"};
     std::vector<std::string> pins{"Line In"};
     std::vector<std::string> profiles{"64 kbit/s, 44 kHz, stereo"};
+    // The identities of the devices and pins (by index, as the control's
+    // calls 16 and 17 give them); empty: each entry's name.
+    std::vector<std::string> deviceIds;
+    std::vector<std::string> pinIds;
+    // The identities of the lists as last read, which calls 16 and 17 serve.
+    std::vector<std::string> listedDeviceIds;
+    std::vector<std::string> listedPinIds;
 
     // Calls, one line each:
-    //   "put <id> <I2|I4|BSTR> <value>", "get <id>", "call <id>" on the control;
+    //   "put <id> <I2|I4|BSTR> <value>", "get <id>", "call <id>", "call <id> <I2|...> <value>"
+    //   on the control;
     //   "<list> count", "<list> item <i>", "<list> release" on a list object,
     //   <list> being devices, pins or profiles.
     std::vector<std::string> calls;

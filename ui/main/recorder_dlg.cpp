@@ -110,6 +110,7 @@ END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CRecorderDlg, CDialog)
 ON_EVENT(CRecorderDlg, IDC_CAPTURE, DISPID_EVENT_RECORDING_ENDED, OnRecordingEnded, VTS_NONE)
+ON_EVENT(CRecorderDlg, IDC_CAPTURE, DISPID_EVENT_LISTS_CHANGED, OnDeviceListsChanged, VTS_NONE)
 END_EVENTSINK_MAP()
 
 BOOL CRecorderDlg::OnInitDialog()
@@ -166,14 +167,16 @@ BOOL CRecorderDlg::OnInitDialog()
     return TRUE;
 }
 
-// Fills the seven lists once. The device, pin and profile boxes hold the
+// Fills the seven lists. The device, pin and profile boxes hold the
 // control's names in the control's order, so a selection is the control's
-// index; nothing is written to the control meanwhile.
+// index; nothing is written to the control meanwhile. The device and pin
+// boxes are filled again when the control's lists change
+// (OnDeviceListsChanged).
 //
 // When the device lists cannot be read (no sound server), the failure is
 // shown once and the device and pin boxes stay empty, but the window opens
-// as usual with the other lists filled: a Start once the server is up then
-// records from its default device.
+// as usual with the other lists filled; they fill once a server is up, and a
+// Start meanwhile records from the default device.
 void CRecorderDlg::FillSettingsPanel()
 {
     try {

@@ -92,6 +92,7 @@ protected:
     afx_msg void OnMinimizeButton();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRecordingEnded();
+    afx_msg void OnDeviceListsChanged();
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 };

@@ -1,8 +1,8 @@
 // The capture control's automation face: an IDispatch that serves the
 // control's dispatch ids (capture/capture_ids.h) on top of the capture
-// engine, the name-list objects it hands out, the event it fires to its
-// container when a recording ends by itself, and its registration with the
-// control container under the control's CLSID.
+// engine, the name-list objects it hands out, the events it fires to its
+// container (a recording ended by itself, the device lists changed), and its
+// registration with the control container under the control's CLSID.
 //
 // The control holds the recording settings that the property writes set, and
 // hands them to the engine at StartCapture, where they are checked. Every
@@ -33,6 +33,12 @@ public:
     virtual void stop() = 0;
     // The handler is called on another thread when a recording ends by itself.
     virtual void setEndHandler(engine::CaptureEngine::EndHandler handler) = 0;
+    // The identity of an entry of the device or pin list last read.
+    virtual std::string deviceId(int index) = 0;
+    virtual std::string pinId(int index) = 0;
+    // The handler is called on another thread when the lists may have
+    // changed; the backend follows the devices from then on.
+    virtual void setListsChangedHandler(engine::CaptureEngine::ListsChangedHandler handler) = 0;
 };
 
 // The capture engine behind the backend interface. The engine is made at

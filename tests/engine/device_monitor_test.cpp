@@ -1,0 +1,210 @@
+// The engine follows the sound server's devices: the lists-changed handler is
+// called when a device comes or goes, once for a burst, and again after a
+// server came up, was restarted or came up only after the engine. Each test
+// runs against a sound server of its own, so no other test's devices count.
+#include "capture_engine.h"
+#include "engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace quorvel::engine;
+using namespace enginetest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The handler's calls, with their times.
+class Changes {
+public:
+    CaptureEngine::ListsChangedHandler handler()
+    {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            times_.push_back(Clock::now());
+            changed_.notify_all();
+        };
+    }
+    int count()
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(times_.size());
+    }
+    std::vector<Clock::time_point> times()
+    {
+        std::lock_guard lock(mutex_);
+        return times_;
+    }
+    // Waits until there have been at least n calls.
+    bool waitFor(int n, double timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::duration<double>(timeout),
+                                 [&] { return static_cast<int>(times_.size()) >= n; });
+    }
+    // Waits until no call has come for `quiet` seconds; the count then.
+    int settle(double quiet)
+    {
+        std::unique_lock lock(mutex_);
+        size_t seen;
+        do {
+            seen = times_.size();
+            changed_.wait_for(lock, std::chrono::duration<double>(quiet));
+        } while (times_.size() != seen);
+        return static_cast<int>(seen);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Clock::time_point> times_;
+};
+
+// Waits until the engine's device list holds (or lacks) a device.
+bool listed(CaptureEngine& engine, const std::string& name)
+{
+    return indexOf(engine.devices(), name) >= 0;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
+}
+
+std::string loadSink(OwnServer& server, const std::string& name)
+{
+    return trimmed(server.pactl("load-module module-null-sink sink_name=" + name +
+                                " sink_properties=device.description=" + name));
+}
+
+}  // namespace
+
+TEST(DeviceMonitor, ADeviceThatComesOrGoesIsTold)
+{
+    ScratchDir dir;
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready());
+    CaptureEngine engine;
+    Changes changes;
+    engine.setListsChangedHandler(changes.handler());
+    ASSERT_TRUE(changes.waitFor(1, 5)) << "the first reading of the devices was not told";
+    changes.settle(0.5);
+    int before = changes.count();
+    EXPECT_FALSE(listed(engine, "Monitor of Hot"));
+
+    std::string module = loadSink(server, "Hot");
+    ASSERT_FALSE(module.empty());
+    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new device was not told";
+    EXPECT_TRUE(listed(engine, "Monitor of Hot"));
+
+    before = changes.settle(0.5);
+    server.pactl("unload-module " + module);
+    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a device that went was not told";
+    EXPECT_FALSE(listed(engine, "Monitor of Hot"));
+
+    // A new default device is a change of the list's order.
+    before = changes.settle(0.5);
+    server.pactl("set-default-source own_high.monitor");
+    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new default device was not told";
+    EXPECT_EQ(engine.devices().front(), "Monitor of High");
+
+    // Without a handler nothing is told any more.
+    before = changes.settle(0.5);
+    engine.setListsChangedHandler(nullptr);
+    loadSink(server, "Late");
+    EXPECT_TRUE(listed(engine, "Monitor of Late"));
+    EXPECT_EQ(changes.settle(0.6), before);
+}
+
+// Fifty devices loaded and unloaded as fast as the server takes them: a few
+// calls a second at most, and after the last the list is right.
+TEST(DeviceMonitor, ABurstOfChangesIsToldAFewTimesASecondAtMost)
+{
+    ScratchDir dir;
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready());
+    CaptureEngine engine;
+    Changes changes;
+    engine.setListsChangedHandler(changes.handler());
+    ASSERT_TRUE(changes.waitFor(1, 5));
+    int before = changes.settle(0.5);
+
+    // One shell runs all the commands, so the burst is as dense as pactl
+    // allows; the last five sinks stay.
+    std::string script = "m=''; for i in $(seq 1 50); do m=\"$m $(pactl load-module module-null-sink "
+                         "sink_name=burst$i sink_properties=device.description=Burst$i)\"; done; "
+                         "n=0; for id in $m; do n=$((n+1)); [ $n -le 45 ] && pactl unload-module $id; done; true";
+    auto began = Clock::now();
+    run("PULSE_SERVER=" + quote(server.address()) + " sh -c " + quote(script));
+    double burst = seconds(Clock::now() - began);
+    int total = changes.settle(1.0);
+    int told = total - before;
+    std::vector<Clock::time_point> times = changes.times();
+    double spread = seconds(times.back() - times[static_cast<size_t>(before)]);
+    std::printf("burst of 100 changes in %.2f s told %d times over %.2f s\n", burst, told, spread);
+    EXPECT_GE(told, 1);
+    // The calls are at least the least gap apart (less a little for the
+    // timer), whatever the length of the burst.
+    for (size_t i = static_cast<size_t>(before) + 1; i < times.size(); ++i)
+        EXPECT_GE(seconds(times[i] - times[i - 1]), 0.2) << "call " << i;
+
+    std::vector<std::string> devices = engine.devices();
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(indexOf(devices, "Monitor of Burst" + std::to_string(i)) >= 0, i > 45) << i;
+}
+
+// A server that comes up after the engine is found, and told, within two
+// seconds; one restarted is followed again.
+TEST(DeviceMonitor, AServerThatComesUpLaterOrRestartsIsFollowed)
+{
+    ScratchDir dir;
+    const char* saved = std::getenv("PULSE_SERVER");
+    std::string savedServer = saved ? saved : "";
+    // Where the server will be.
+    setenv("PULSE_SERVER", ("unix:" + dir.path() + "/own-server/native").c_str(), 1);
+    CaptureEngine engine;
+    Changes changes;
+    engine.setListsChangedHandler(changes.handler());
+    EXPECT_THROW(engine.devices(), Error);
+    EXPECT_EQ(changes.count(), 0);
+    {
+        OwnServer server(dir.path());
+        ASSERT_TRUE(server.ready());
+        auto up = Clock::now();
+        ASSERT_TRUE(changes.waitFor(1, 5)) << "the server that came up was not told";
+        double late = seconds(changes.times().front() - up);
+        std::printf("told %.3f s after the server answered\n", late);
+        EXPECT_LT(late, 2.0);
+        std::vector<std::string> devices = engine.devices();
+        EXPECT_EQ(devices.front(), "Monitor of Low");
+        EXPECT_GE(indexOf(devices, "Monitor of High"), 0);
+    }
+    // The server is gone, and a new one takes its place.
+    int before = changes.settle(0.5);
+    OwnServer again(dir.path());
+    ASSERT_TRUE(again.ready());
+    EXPECT_EQ(engine.devices().front(), "Monitor of Low");
+    before = changes.settle(1.0);
+    loadSink(again, "AfterRestart");
+    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "the restarted server is not followed";
+    EXPECT_TRUE(listed(engine, "Monitor of AfterRestart"));
+    if (saved)
+        setenv("PULSE_SERVER", savedServer.c_str(), 1);
+}

@@ -1,0 +1,206 @@
+// The main window follows the capture control's lists: on the control's event
+// that they changed, the Audio Device and Input Pin boxes are filled again,
+// the chosen device and input kept by their identity, a gone device replaced
+// by the first (the server's default); what Start then sends is the index of
+// what is shown. The control is the tests' stand-in.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "afxwin.h"
+#include "capture/capture_ids.h"
+#include "fake_capture.h"
+#include "run_dialog.h"
+#include "res/resource.h"
+#include "ui/main/recorder_dlg.h"
+#include "user_internal.h"
+
+using Calls = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+namespace {
+
+Names ComboItems(CComboBox& box)
+{
+    Names items;
+    for (int i = 0; i < box.GetCount(); i++) {
+        CString text;
+        box.GetLBText(i, text);
+        items.push_back(text.str());
+    }
+    return items;
+}
+
+// Fires the control's event as the control does, and lets the window thread
+// handle it.
+void ListsChanged(CRecorderDlg& dlg, FakeCapture& fake)
+{
+    size_t before = fake.calls.size();
+    platform::postControlEvent(dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd, DISPID_EVENT_LISTS_CHANGED);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fake.calls.size() == before && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_NE(fake.calls.size(), before) << "the window did not handle the event";
+}
+
+}  // namespace
+
+class RecorderLists : public ::testing::Test {
+protected:
+    FakeCapture fake;
+};
+
+TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
+{
+    struct Case {
+        const char* what;
+        Names devices, deviceIds;
+        int chosenDevice;
+        Names pins, pinIds;
+        int chosenPin;
+        Names newDevices, newDeviceIds, newPins, newPinIds;
+        int expectDevice, expectPin;
+    };
+    const Case cases[] = {
+        {"the chosen device moved and a port came",
+         {"A", "B", "C"}, {"a", "b", "c"}, 1, {"Mic", "Line"}, {"mic", "line"}, 1,
+         {"X", "B", "A"}, {"x", "b", "a"}, {"Headset", "Mic", "Line"}, {"headset", "mic", "line"},
+         1, 2},
+        {"two devices of one name: found by identity, not by name or place",
+         {"Mic", "Mic"}, {"m1", "m2"}, 1, {}, {}, -1,
+         {"Mic", "Mic"}, {"m2", "m3"}, {}, {},
+         0, -1},
+        {"the chosen device went: the first, the default, is chosen; its first input",
+         {"A", "B"}, {"a", "b"}, 1, {"P", "Q"}, {"p", "q"}, 1,
+         {"A", "C"}, {"a", "c"}, {"Q", "P"}, {"q", "p"},
+         0, 0},
+        {"every device went",
+         {"A"}, {"a"}, 0, {"P"}, {"p"}, 0,
+         {}, {}, {}, {},
+         -1, -1},
+        {"devices came to an empty list",
+         {}, {}, -1, {}, {}, -1,
+         {"A", "B"}, {"a", "b"}, {"P"}, {"p"},
+         0, 0},
+        {"the chosen input went, the device stayed",
+         {"A"}, {"a"}, 0, {"P", "Q"}, {"p", "q"}, 1,
+         {"A"}, {"a"}, {"P"}, {"p"},
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.devices = c.devices;
+        fake.deviceIds = c.deviceIds;
+        fake.pins = c.pins;
+        fake.pinIds = c.pinIds;
+        CRecorderDlg dlg;
+        RunDialog(dlg, [&] {
+            dlg.m_cbDevice.SetCurSel(c.chosenDevice);
+            dlg.m_cbPin.SetCurSel(c.chosenPin);
+            fake.devices = c.newDevices;
+            fake.deviceIds = c.newDeviceIds;
+            fake.pins = c.newPins;
+            fake.pinIds = c.newPinIds;
+            fake.calls.clear();
+            ListsChanged(dlg, fake);
+            EXPECT_EQ(ComboItems(dlg.m_cbDevice), c.newDevices);
+            EXPECT_EQ(ComboItems(dlg.m_cbPin), c.newPins);
+            EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), c.expectDevice);
+            EXPECT_EQ(dlg.m_cbPin.GetCurSel(), c.expectPin);
+            // The pins are read for the device now chosen.
+            Calls control = fake.controlCalls();
+            auto put = std::find(control.begin(), control.end(), "put 2 I2 " + std::to_string(c.expectDevice));
+            auto pins = std::find(control.begin(), control.end(), "get 3");
+            EXPECT_TRUE(put != control.end() && put < pins) << "the device index was not written before the pins";
+
+            // Start sends the places of what is shown.
+            fake.calls.clear();
+            dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+            Calls start = fake.controlCalls();
+            ASSERT_GE(start.size(), 2u);
+            EXPECT_EQ(start[0], "put 2 I2 " + std::to_string(c.expectDevice));
+            EXPECT_EQ(start[1], "put 4 I2 " + std::to_string(c.expectPin));
+        });
+        EXPECT_EQ(fake.listsHeld, 0);
+        EXPECT_FALSE(fake.listReadWhileHeld);
+    }
+}
+
+// The chosen entries are asked for by their place in the lists shown, before
+// the lists are read again; the new entries are then asked for in order.
+TEST_F(RecorderLists, IdentitiesAreReadFromTheListsShownThenFromTheNewOnes)
+{
+    fake.devices = {"A", "B"};
+    fake.pins = {"P"};
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        dlg.m_cbDevice.SetCurSel(1);
+        fake.calls.clear();
+        ListsChanged(dlg, fake);
+        EXPECT_EQ(fake.controlCalls(), (Calls{"call 16 I2 1", "call 17 I2 0", "get 1", "get 1", "get 1",
+                                              "call 16 I2 0", "call 16 I2 1", "put 2 I2 1", "get 3", "get 3",
+                                              "call 17 I2 0"}));
+    });
+}
+
+// A recording goes on through a change of the lists: nothing is stopped, the
+// time runs on, and Start stays disabled.
+TEST_F(RecorderLists, ARecordingGoesOnThroughAChange)
+{
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+        ASSERT_FALSE(dlg.GetDlgItem(IDC_START)->IsWindowEnabled());
+        for (int i = 0; i < 150; i++)
+            dlg.SendMessage(WM_TIMER, 1, 0);
+        fake.devices = {"New", "Microphone"};
+        fake.calls.clear();
+        ListsChanged(dlg, fake);
+        for (const std::string& call : fake.controlCalls())
+            EXPECT_NE(call, "call 14") << "the recording was stopped";
+        EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"New", "Microphone"}));
+        EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
+        EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->IsWindowEnabled());
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_STOP)->IsWindowEnabled());
+        dlg.SendMessage(WM_TIMER, 1, 0);
+        CString elapsed;
+        dlg.GetDlgItemText(IDC_ELAPSED, elapsed);
+        EXPECT_EQ(elapsed.str(), "1Sec");
+    });
+}
+
+// A list that cannot be read is shown in the message box once, and the boxes
+// keep what they showed; the next change fills them.
+TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
+{
+    std::vector<std::string> boxes;
+    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
+        boxes.push_back(text ? text : "");
+        return IDOK;
+    });
+    fake.devices = {"A", "B"};
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        dlg.m_cbDevice.SetCurSel(1);
+        fake.devices = {"C"};
+        fake.failures[1] = "The audio device \"B\" is no longer available; the recording was ended.";
+        ListsChanged(dlg, fake);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("is no longer available"), std::string::npos) << boxes[0];
+        EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"A", "B"}));
+        EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
+
+        fake.failures.clear();
+        ListsChanged(dlg, fake);
+        EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"C"}));
+        EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 0);
+        EXPECT_EQ(boxes.size(), 1u);
+    });
+    platform::user::setMessageBoxHook(nullptr);
+}
