@@ -187,10 +187,10 @@ TEST(DeviceMonitor, AServerThatComesUpLaterOrRestartsIsFollowed)
     {
         OwnServer server(dir.path());
         ASSERT_TRUE(server.ready());
-        auto up = Clock::now();
+        auto up = server.answeredAt();
         ASSERT_TRUE(changes.waitFor(1, 5)) << "the server that came up was not told";
         double late = seconds(changes.times().front() - up);
-        std::printf("told %.3f s after the server answered\n", late);
+        std::printf("told %.3f s after the server first answered\n", late);
         EXPECT_LT(late, 2.0);
         std::vector<std::string> devices = engine.devices();
         EXPECT_EQ(devices.front(), "Monitor of Low");

@@ -194,6 +194,7 @@ OwnServer::OwnServer(const std::string& folder)
         if (!ready_)
             usleep(100000);
     }
+    answeredAt_ = std::chrono::steady_clock::now();
     if (!ready_)
         return;
     pactl("set-default-source own_low.monitor");

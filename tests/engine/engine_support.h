@@ -3,6 +3,7 @@
 // and a private pipe source fed in real time by ffmpeg.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -99,6 +100,8 @@ public:
     OwnServer& operator=(const OwnServer&) = delete;
 
     bool ready() const { return ready_; }
+    // When the server first answered.
+    std::chrono::steady_clock::time_point answeredAt() const { return answeredAt_; }
     const std::string& address() const { return address_; }  // "unix:..."
     // pactl against this server.
     std::string pactl(const std::string& arguments, int* status = nullptr) const;
@@ -112,6 +115,7 @@ private:
     pid_t pid_ = -1;
     std::vector<pid_t> readers_;
     bool ready_ = false;
+    std::chrono::steady_clock::time_point answeredAt_{};
 };
 
 // The index of a device in the engine's list by its description, or -1.
