@@ -198,6 +198,11 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
     s.description = info->description && *info->description ? info->description : s.name;
     for (uint32_t i = 0; i < info->n_ports; ++i) {
         const pa_source_port_info* p = info->ports[i];
+        // A port whose jack is known to be empty (a headset not plugged in)
+        // is not offered until it is plugged in; the active port always is.
+        bool active = info->active_port && text(info->active_port->name) == text(p->name);
+        if (p->available == PA_PORT_AVAILABLE_NO && !active)
+            continue;
         s.ports.push_back({text(p->name), p->description && *p->description ? p->description : text(p->name)});
     }
     if (info->active_port)

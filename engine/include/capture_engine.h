@@ -37,6 +37,7 @@ public:
     std::vector<std::string> devices();
     // The ports of a device (an index in the device list last read, -1 for
     // the default source) by description; empty for a device without ports.
+    // A port whose jack is empty is left out, unless it is the active one.
     // The engine keeps this list as well, for the pin index of a start.
     std::vector<std::string> pins(int deviceIndex);
     // The identity of the device at an index of the device list last read,
