@@ -5,8 +5,8 @@
 # - Qt headers are included only by the platform's sources (platform/win,
 #   platform/afx) and by the programs that drive Qt widgets themselves: the
 #   tests of the platform, of the control adapter and of the recorder's
-#   windows, their shared Qt entry, the window benchmark and the picture
-#   generator. In particular no public header of the platform or of the
+#   windows (with the stand-in control or the real one), their shared Qt
+#   entry, the window and device-list benchmarks and the picture generator. In particular no public header of the platform or of the
 #   engine includes one.
 # - The public headers (platform/include, engine/include,
 #   engine/control/include) include no internal header: a quoted include
@@ -29,10 +29,12 @@ set(qt_allowed
   tests/capture_binding/
   tests/common/
   tests/engine_control/
+  tests/live_window/
   tests/platform/
   tests/platform_x11/
   tests/recorder/
   tests/recorder_x11/
+  bench/lists.cpp
   bench/skin_button.cpp
   bench/window.cpp
   tools/)

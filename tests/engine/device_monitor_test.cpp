@@ -90,8 +90,8 @@ std::string trimmed(std::string text)
 
 std::string loadSink(OwnServer& server, const std::string& name)
 {
-    return trimmed(server.pactl("load-module module-null-sink sink_name=" + name +
-                                " sink_properties=device.description=" + name));
+    return trimmed(
+        server.pactl("load-module module-null-sink sink_name=" + name + " sink_properties=device.description=" + name));
 }
 
 }  // namespace
