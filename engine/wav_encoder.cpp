@@ -78,15 +78,20 @@ public:
         if (finished_)
             return;
         finished_ = true;
-        // The sizes first: they are rewritten in place, which works even on
-        // a full disk, where the pad byte may not fit any more.
-        writeSizes();
         if (dataBytes_ % 2 != 0) {
-            // RIFF chunks are padded to an even size; the pad is not counted
-            // in the data chunk's own size.
-            uint8_t pad = 0;
-            sink_.write(&pad, 1);
+            // Only 8-bit mono can end on an odd byte. Rather than a RIFF pad
+            // byte after an odd-sized data chunk, which several players
+            // misread (they play nothing at all), the recording ends on an
+            // even sample count: one more sample of silence. On a full disk,
+            // where it does not fit, the header leaves out the last sample.
+            try {
+                const uint8_t silence = 0x80;
+                sink_.write(&silence, 1);
+                dataBytes_ += 1;
+            } catch (const Error&) {
+            }
         }
+        writeSizes();
         sink_.close();
     }
 
@@ -112,18 +117,26 @@ private:
 
     // The header's sizes are rewritten with every refresh, so a killed
     // process leaves a file that plays up to the last one.
+    // By the clock (which also checks that the file is still there) and by
+    // the sound taken in, whichever comes first.
     void refreshIfDue()
     {
-        if (sink_.refreshDue())
+        const bool timely = sink_.refreshDue();
+        if (timely || dataBytes_ - refreshedBytes_ >= refreshBytes_) {
+            refreshedBytes_ = dataBytes_;
             writeSizes();
+        }
     }
 
+    // The sizes state an even number of data bytes: the data chunk then
+    // needs no pad byte, and a file cut short at any moment (only 8-bit mono
+    // has odd counts) is one that every player reads.
     void writeSizes()
     {
-        uint64_t padded = dataBytes_ + (dataBytes_ % 2);
+        const uint64_t stated = dataBytes_ - dataBytes_ % 2;
         uint8_t riff[4], data[4];
-        putLe32(riff, static_cast<uint32_t>(36 + padded));
-        putLe32(data, static_cast<uint32_t>(dataBytes_));
+        putLe32(riff, static_cast<uint32_t>(36 + stated));
+        putLe32(data, static_cast<uint32_t>(stated));
         sink_.writeAt(4, riff, 4);
         sink_.writeAt(40, data, 4);
     }
@@ -132,6 +145,9 @@ private:
     FileSink sink_;
     int frameBytes_;
     uint64_t dataBytes_ = 0;
+    uint64_t refreshedBytes_ = 0;
+    const uint64_t refreshBytes_ =
+        static_cast<uint64_t>(params_.sampleRate) * static_cast<uint64_t>(frameBytes_) * FileSink::kRefreshMs / 1000;
     std::vector<uint8_t> silence_;
     bool finished_ = false;
 };
