@@ -269,8 +269,12 @@ TEST(Encoders, AFileCutShortAtAnyMomentStatesWhatItHolds)
             EXPECT_LE(decoded, cuts[i] + 0.01);
             if (c.format == OutputFormat::Wav) {
                 std::string file = readAll(snapshots[i]);
-                EXPECT_EQ(le32(file, 40) % 2, 0u) << "an odd data size, which some players misread";
+                // Even sizes, and nothing but whole data after the chunk: an
+                // odd size, or one stray byte after it, some players take for
+                // a broken file.
+                EXPECT_EQ(le32(file, 40) % 2, 0u);
                 EXPECT_EQ(le32(file, 4), le32(file, 40) + 36);
+                EXPECT_EQ(file.size() % 2, 0u) << "an odd byte after the data chunk";
             }
         }
         if (c.format == OutputFormat::Mp3) {
