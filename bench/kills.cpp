@@ -116,8 +116,8 @@ int main(int argc, char** argv)
             worst[si].lost = std::max(worst[si].lost, lost);
             worst[si].statedError = std::max(worst[si].statedError, statedError);
             std::printf("%-30s", s.name);
-            for (double v : {ran, p.ffprobeStated, p.ffmpegDecoded, p.gstStated, p.gstDecoded, p.mpg123Decoded,
-                             p.mediainfoStated})
+            for (double v :
+                 {ran, p.ffprobeStated, p.ffmpegDecoded, p.gstStated, p.gstDecoded, p.mpg123Decoded, p.mediainfoStated})
                 column(v);
             std::printf(" %7.3f %7.3f\n", lost, statedError);
             std::fflush(stdout);

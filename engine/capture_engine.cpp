@@ -63,10 +63,8 @@ public:
     // serverAnswers makes a round trip to the server (see PulseClient::answers).
     Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
             std::function<bool()> serverAnswers)
-        : onEnded_(std::move(onEnded)),
-          serverAnswers_(std::move(serverAnswers)),
-          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()),
-          bytesPerSecond_(bytesPerSecond)
+        : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
+          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond)
     {}
 
     // Hands over the encoder (its file is made) and starts writing.
@@ -155,10 +153,7 @@ private:
         Timeline::Clock::time_point at;  // when it came
     };
 
-    size_t stillOnItsWay() const
-    {
-        return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000);
-    }
+    size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
 
     // Silence for a hole in the timeline.
     void fill(size_t bytes)

@@ -101,8 +101,8 @@ PreviousRecording moveAside(const std::string& path, long long modified)
     }
     kept.keptAt = moveBeside(path, modified, &besideWhy);
     if (kept.keptAt.empty())
-        refuse(path, "the recording already there can go neither to the Trash (" + trashWhy +
-                         ") nor beside it (" + besideWhy + "), and it is not overwritten.");
+        refuse(path, "the recording already there can go neither to the Trash (" + trashWhy + ") nor beside it (" +
+                         besideWhy + "), and it is not overwritten.");
     kept.kept = PreviousRecording::Kept::Beside;
     return kept;
 }

@@ -170,7 +170,7 @@ private:
     FileSink sink_;
     int frameBytes_;
     uint64_t dataBytes_ = 0;  // in the file
-    uint8_t held_ = 0;         // an odd last byte not yet in the file
+    uint8_t held_ = 0;        // an odd last byte not yet in the file
     bool holding_ = false;
     uint64_t refreshedBytes_ = 0;
     const uint64_t refreshBytes_ =

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -38,6 +39,11 @@ struct Setting {
     const char* extension;
     std::vector<std::string> args;  // the record helper's format and settings
 };
+
+void PrintTo(const Setting& setting, std::ostream* out)
+{
+    *out << setting.name;
+}
 
 class Players : public ::testing::TestWithParam<Setting> {};
 
@@ -91,11 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, Players,
     ::testing::Values(Setting{"Wav8BitMono", "wav", {"0", "channels=1", "bytes=1", "rate=11025"}},
                       Setting{"Wav16BitStereo", "wav", {"0", "channels=2", "bytes=2", "rate=44100"}},
-                      Setting{"Wma192", "wma", {"1", "profile=0"}},
-                      Setting{"Wma32Stereo", "wma", {"1", "profile=9"}},
+                      Setting{"Wma192", "wma", {"1", "profile=0"}}, Setting{"Wma32Stereo", "wma", {"1", "profile=9"}},
                       Setting{"Wma24Mono", "wma", {"1", "profile=11"}},
-                      Setting{"Mp3At8", "mp3", {"2", "mp3=0", "channels=1"}},
-                      Setting{"Mp3At16", "mp3", {"2", "mp3=1"}},
+                      Setting{"Mp3At8", "mp3", {"2", "mp3=0", "channels=1"}}, Setting{"Mp3At16", "mp3", {"2", "mp3=1"}},
                       Setting{"Mp3At128", "mp3", {"2", "mp3=11"}}),
     [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 

@@ -14,10 +14,10 @@ TEST(Timeline, SaysHowFarTheDeliveriesFallBehindTheClock)
     struct Step {
         const char* what;
         std::chrono::milliseconds at;
-        size_t delivered;    // bytes that came then
-        size_t filled;       // silence put in then
-        size_t allowance;    // left short of the clock
-        size_t expected;     // behind() at that moment, after the above
+        size_t delivered;  // bytes that came then
+        size_t filled;     // silence put in then
+        size_t allowance;  // left short of the clock
+        size_t expected;   // behind() at that moment, after the above
     } steps[] = {
         // The first 100 ms came at 100 ms: the clock starts at 0.
         {"first delivery", 100ms, 100, 0, 0, 0},

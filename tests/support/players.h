@@ -10,12 +10,12 @@
 namespace testsupport {
 
 struct PlayerLengths {
-    int sampleRate = 0;          // ffprobe's
-    double ffprobeStated = -1;   // its duration less its start time (an MP3's encoder delay)
+    int sampleRate = 0;         // ffprobe's
+    double ffprobeStated = -1;  // its duration less its start time (an MP3's encoder delay)
     double ffmpegDecoded = -1;
-    double gstStated = -1;       // gst-discoverer's duration
+    double gstStated = -1;  // gst-discoverer's duration
     double gstDecoded = -1;
-    double mpg123Decoded = -1;   // MP3 only
+    double mpg123Decoded = -1;  // MP3 only
     double mediainfoStated = -1;
 };
 
