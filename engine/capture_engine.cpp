@@ -4,19 +4,42 @@
 #include "encoder.h"
 #include "formats.h"
 #include "pulse_client.h"
+#include "timeline.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 namespace quorvel::engine {
 namespace {
 
-// A stream that delivers nothing for this long belongs to a server that has
-// stopped (it delivers a fragment every 20 ms while it runs).
-constexpr auto kStallTimeout = std::chrono::seconds(3);
+// A stream that delivers nothing for this long (it delivers a fragment every
+// 20 ms while its source runs) is either a source with nothing to give
+// (suspended, corked, a device hiccup) or a server that has stopped: a round
+// trip to the server tells which. While the server answers, the recording
+// goes on and the hole is filled with silence by the clock, up to this much
+// short of it (what may still be on its way), and the question is asked
+// again after as long.
+constexpr auto kQuiet = std::chrono::milliseconds(500);
+constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
+// How often the writer looks at the clock while nothing comes.
+constexpr auto kTick = std::chrono::milliseconds(100);
+
+int sampleBytes(SampleType type)
+{
+    switch (type) {
+    case SampleType::U8:
+        return 1;
+    case SampleType::S16:
+        return 2;
+    case SampleType::Float32:
+        break;
+    }
+    return 4;
+}
 
 std::string outOfRange(const char* what, int index, size_t count, const char* plural)
 {
@@ -37,7 +60,13 @@ std::string outOfRange(const char* what, int index, size_t count, const char* pl
 // ends is not.
 class Session {
 public:
-    explicit Session(CaptureEngine::EndHandler onEnded) : onEnded_(std::move(onEnded)) {}
+    // bytesPerSecond and frameBytes of the stream's sample layout;
+    // serverAnswers makes a round trip to the server (see PulseClient::answers).
+    Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
+            std::function<bool()> serverAnswers)
+        : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
+          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond)
+    {}
 
     // Hands over the encoder (its file is made) and starts writing.
     void begin(std::unique_ptr<Encoder> encoder)
@@ -63,6 +92,7 @@ public:
             chunk.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
         else
             chunk.bytes.clear(), chunk.hole = bytes;
+        chunk.at = Timeline::Clock::now();
         queue_.push_back(std::move(chunk));
         ready_.notify_one();
     }
@@ -121,26 +151,67 @@ private:
     struct Chunk {
         std::vector<uint8_t> bytes;
         size_t hole = 0;
+        Timeline::Clock::time_point at;  // when it came
     };
+
+    size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
+
+    // Silence for a hole in the timeline.
+    void fill(size_t bytes)
+    {
+        if (bytes == 0)
+            return;
+        encoder_->writeSilence(bytes);
+        timeline_.filled(bytes);
+    }
 
     void run()
     {
         std::string error;
+        using Clock = Timeline::Clock;
+        Clock::time_point lastCame = Clock::now(), lastAsked = lastCame;
+        // Set once the server has answered while the source was quiet: a
+        // hole that silence fills, up to the clock, when sound comes again.
+        bool inHole = false;
         for (;;) {
             Chunk chunk;
+            bool quiet = false;
             {
                 std::unique_lock lock(mutex_);
-                if (!ready_.wait_for(lock, kStallTimeout, [this] { return !queue_.empty() || closing_; })) {
-                    error = "The sound server stopped delivering sound: nothing came for " +
-                            std::to_string(kStallTimeout.count()) + " seconds, so the recording was ended.";
-                    break;
+                ready_.wait_for(lock, kTick, [this] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) {
+                    if (closing_)
+                        break;
+                    quiet = true;
+                } else {
+                    chunk = std::move(queue_.front());
+                    queue_.pop_front();
                 }
-                if (queue_.empty())
-                    break;
-                chunk = std::move(queue_.front());
-                queue_.pop_front();
             }
             try {
+                if (quiet) {
+                    const Clock::time_point now = Clock::now();
+                    if (now - lastCame < kQuiet || now - lastAsked < kQuiet)
+                        continue;
+                    if (!serverAnswers_()) {
+                        const auto silent = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - lastCame);
+                        error = "The sound server stopped delivering sound and does not answer: nothing came for " +
+                                std::to_string(silent.count()) + " seconds, so the recording was ended.";
+                        break;
+                    }
+                    lastAsked = Clock::now();
+                    inHole = true;
+                    fill(timeline_.behind(lastAsked, stillOnItsWay()));
+                    continue;
+                }
+                const size_t size = chunk.hole > 0 ? chunk.hole : chunk.bytes.size();
+                if (inHole) {
+                    // The sound that came now was recorded just before it came.
+                    fill(timeline_.behind(chunk.at, size));
+                    inHole = false;
+                }
+                lastCame = chunk.at;
+                timeline_.delivered(chunk.at, size);
                 if (chunk.hole > 0)
                     encoder_->writeSilence(chunk.hole);
                 else
@@ -169,6 +240,9 @@ private:
             stream->close();
         // Keep what was written: finish the file even after a failure.
         try {
+            // Stopped in a hole: it lasts up to now.
+            if (inHole && error.empty())
+                fill(timeline_.behind(Clock::now(), 0));
             encoder_->finish();
         } catch (const std::exception& e) {
             if (error.empty())
@@ -187,6 +261,9 @@ private:
     }
 
     const CaptureEngine::EndHandler onEnded_;
+    const std::function<bool()> serverAnswers_;
+    Timeline timeline_;  // the writer thread's
+    const int64_t bytesPerSecond_;
     std::unique_ptr<Encoder> encoder_;
     std::unique_ptr<RecordStream> stream_;
     std::thread writer_;
@@ -289,7 +366,9 @@ struct CaptureEngine::Impl {
         // The codec module is loaded before the stream opens, so that the
         // recording begins when start returns, not a module load earlier.
         Encoder::prepare(params);
-        auto session = std::make_unique<Session>(onEnded);
+        const int frameBytes = params.channels * sampleBytes(inputSampleType(params));
+        auto session = std::make_unique<Session>(onEnded, static_cast<int64_t>(params.sampleRate) * frameBytes,
+                                                 frameBytes, [&pa] { return pa.answers(); });
         Session* s = session.get();
         s->attach(pa.record(
             device, inputSampleType(params), params.sampleRate, params.channels,

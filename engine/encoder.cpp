@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 extern "C" {
@@ -210,13 +211,21 @@ private:
         av_channel_layout_default(&codec_->ch_layout, params_.channels);
         codec_->bit_rate = params_.bitRate;
         codec_->time_base = AVRational{1, params_.sampleRate};
-        if (mp3)
+        AVDictionary* codecOptions = nullptr;
+        if (mp3) {
             // LAME's quality 5 of 0 (best) to 9: its noise shaping and
             // psychoacoustics at well under LAME's default cost, which
             // matters while recording live; at a fixed bit rate the file's
             // size and rate do not change.
             codec_->compression_level = 5;
-        int r = avcodec_open2(codec_, codec, nullptr);
+            // No bit reservoir: with one, LAME keeps up to half a second of
+            // frames back (more, the lower the bit rate) until later frames
+            // settle how many bits they lend, and a program killed meanwhile
+            // loses them. Without it every frame goes out once encoded.
+            av_dict_set(&codecOptions, "reservoir", "0", 0);
+        }
+        int r = avcodec_open2(codec_, codec, &codecOptions);
+        av_dict_free(&codecOptions);
         if (r < 0)
             throw Error(std::string("The ") + kind + " encoder refuses " + std::to_string(params_.bitRate / 1000) +
                         " kbit/s at " + std::to_string(params_.sampleRate) + " Hz with " +
@@ -288,11 +297,13 @@ private:
     //
     // The muxers fill in the length of the recording only at the end. So
     // that a file cut short (a killed program, a full disk) still states its
-    // true length, the fields that hold it are rewritten in place at every
-    // refresh: in an MP3, the Info frame's frame and byte counts, its table
-    // of contents and the LAME tag's length and checksum; in a WMA, the ASF
-    // header's file size, packet count and durations and the data object's
-    // size and packet count.
+    // true length, the fields that hold it are rewritten in place after
+    // every packet that reaches the file: in an MP3, the Info frame's frame
+    // and byte counts, its table of contents and the LAME tag's encoder
+    // delay, length and checksum; in a WMA, the ASF header's file size,
+    // packet count and durations and the data object's size and packet
+    // count. (Readers distrust an ASF header whose file size is more than a
+    // few percent off the file's, which one packet is in a short file.)
 
     void findHeaderTotals()
     {
@@ -333,10 +344,19 @@ private:
             if (infoTag_ == std::string::npos)
                 return;
             uint8_t* tag = &infoFrame_[infoTag_];
+            // "Info" marks a constant bit rate, as in the finished file.
+            std::memcpy(tag, "Info", 4);
             putBe32(tag + 8, static_cast<uint64_t>(packetsWritten_));
             putBe32(tag + 12, static_cast<uint64_t>(size));
             for (int i = 0; i < 100; ++i)  // a constant bit rate: positions in proportion
                 tag[16 + i] = static_cast<uint8_t>(i * 256 / 100);
+            // The encoder's delay, which decoders trim from the start, and no
+            // padding at the end: every frame in the file so far holds sound
+            // that was recorded. (The muxer fills both in only at the end.)
+            const int delay = std::clamp(codec_->initial_padding - kLameDecoderDelay, 0, 4095);
+            tag[kLameDelayPadding] = static_cast<uint8_t>(delay >> 4);
+            tag[kLameDelayPadding + 1] = static_cast<uint8_t>((delay & 0x0F) << 4);
+            tag[kLameDelayPadding + 2] = 0;
             putBe32(tag + kLameMusicLength, static_cast<uint64_t>(size));
             // The LAME tag's checksum covers the frame's first 190 bytes
             // (with the checksum field itself as zero).
@@ -344,7 +364,7 @@ private:
             uint32_t crc = av_crc(av_crc_get_table(AV_CRC_16_ANSI_LE), 0, infoFrame_.data(), kInfoCrcBytes);
             tag[kLameCrc] = static_cast<uint8_t>(crc >> 8);
             tag[kLameCrc + 1] = static_cast<uint8_t>(crc);
-            sink_->writeAt(static_cast<int64_t>(infoTag_ + 8), tag + 8, kLameCrc + 2 - 8);
+            sink_->writeAt(static_cast<int64_t>(infoTag_), tag, kLameCrc + 2);
             return;
         }
         if (asfProperties_ < 0)
@@ -352,8 +372,16 @@ private:
         const int64_t packetsStart = asfData_ + 50;
         const uint64_t packets = size > packetsStart ? static_cast<uint64_t>(size - packetsStart) / asfPacketBytes_ : 0;
         const uint64_t dataBytes = packets * asfPacketBytes_;
+        // Each ASF packet holds one encoded block (see the packet size in
+        // open()): the length is where the last block in the file ends, not
+        // the last one handed to the muxer, which may still hold it.
+        while (blocksInFile_ < packets && !blockEnds_.empty()) {
+            endInFile_ = blockEnds_.front();
+            blockEnds_.pop_front();
+            ++blocksInFile_;
+        }
         const uint64_t duration =  // in 100 ns
-            static_cast<uint64_t>(std::max<int64_t>(writtenEnd_, 0)) * 10000000 /
+            static_cast<uint64_t>(std::max<int64_t>(endInFile_, 0)) * 10000000 /
             static_cast<uint64_t>(params_.sampleRate);
         uint8_t field[8];
         auto put = [&](int64_t at, uint64_t value) {
@@ -497,20 +525,26 @@ private:
                 avio_flush(format_->pb);
             check(r, "Cannot write to the file");
             ++packetsWritten_;
-            writtenEnd_ = end;
+            if (asfProperties_ >= 0)
+                blockEnds_.push_back(end);
+            refreshHeader();
         }
     }
 
-    void refreshIfDue()
-    {
-        if (sink_->refreshDue())
-            refreshHeader();
-    }
+    // The header follows every packet (see sendAndWrite); what is left to do
+    // now and then is to check that the file is still there.
+    void refreshIfDue() { sink_->refreshDue(); }
 
-    // Offsets from the Info tag: the LAME tag's music length and checksum.
+    // Offsets from the Info tag: the LAME tag's encoder delay and padding
+    // (12 bits each), music length and checksum.
+    static constexpr size_t kLameDelayPadding = 120 + 21;
     static constexpr size_t kLameMusicLength = 120 + 28;
     static constexpr size_t kLameCrc = 120 + 34;
     static constexpr size_t kInfoCrcBytes = 190;
+    // The samples a layer III decoder itself delays its output by (its
+    // filter bank), which the encoder counts in its initial padding and the
+    // LAME tag does not.
+    static constexpr int kLameDecoderDelay = 528 + 1;
 
     EncodeParams params_;
     AVCodecContext* codec_ = nullptr;
@@ -529,9 +563,13 @@ private:
     size_t partialBytes_ = 0;
     std::vector<float> aligned_;
     bool finished_ = false;
-    // What has reached the file: packets, and the end of the last one in samples.
+    // Packets handed to the muxer (the MP3 muxer writes each at once).
     int64_t packetsWritten_ = 0;
-    int64_t writtenEnd_ = 0;
+    // WMA: the ends (in samples) of the blocks handed to the muxer and not
+    // yet known to be in the file, and of the last one that is.
+    std::deque<int64_t> blockEnds_;
+    uint64_t blocksInFile_ = 0;
+    int64_t endInFile_ = 0;
     // MP3: a copy of the Info frame and where its tag starts.
     std::vector<uint8_t> infoFrame_;
     size_t infoFrameBytes_ = 0;

@@ -4,9 +4,12 @@
 // which sits idle or records WAV never maps them.
 // Where the module lies is reckoned from the program's own location, so that
 // the build tree and an installation under any prefix both work: beside the
-// program (the build tree), in the private library folder of an installation
-// (the build gives its path from the program's folder), or one folder up
-// (where the test and benchmark programs find it in the build tree).
+// program (the build tree), or in the private library folder of an
+// installation (the build gives its path from the program's folder). No
+// other folder is tried: a module is code that runs with the recorder's
+// rights, and a folder such as the program's parent may be one that anybody
+// can write to (a program unpacked into /tmp/x would otherwise run
+// /tmp/libquorvel-codecs.so).
 #include "encoder.h"
 #include "error.h"
 
@@ -45,13 +48,10 @@ std::string programDirectory()
 // The places the module is looked for, in order, for a program in `dir`.
 std::vector<std::string> codecModulePaths(const std::string& dir)
 {
-    std::vector<std::string> paths{
+    return {
         dir + "/" + kModuleFile,
         dir + "/" + QUORVEL_CODEC_MODULE_FROM_PROGRAM + "/" + kModuleFile,
     };
-    if (size_t slash = dir.rfind('/'); slash != std::string::npos && slash > 0)
-        paths.push_back(dir.substr(0, slash) + "/" + kModuleFile);
-    return paths;
 }
 
 OpenEncoderFn openEncoderEntry()

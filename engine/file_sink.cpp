@@ -1,6 +1,7 @@
 #include "file_sink.h"
 
 #include "error.h"
+#include "previous_recording.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,19 +16,20 @@ FileSink::FileSink(std::string path) : path_(std::move(path))
 {
     if (path_.empty())
         throw Error("No output file name is set.");
-    // Not truncated before it is known to be ours: a regular file (or a new
-    // one) that no other recorder holds. Opened without blocking, so that a
-    // pipe at the path cannot hold the start up waiting for a reader.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd_ < 0) {
+    // What lies at the path is kept (moved to the Trash, or aside), then the
+    // path is made a new regular file of our own. It is never opened through
+    // a symbolic link, nor an existing file reused: a link at the path would
+    // otherwise have its target overwritten. Should another file appear at
+    // the path between the two steps, the steps are taken again.
+    for (int attempt = 0;; ++attempt) {
+        keepPreviousRecording(path_);
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd_ >= 0)
+            break;
         int err = errno;
+        if (err == EEXIST && attempt < 3)
+            continue;
         throw Error("Cannot create the file \"" + path_ + "\": " + std::strerror(err) + ".");
-    }
-    struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw Error("Cannot record to \"" + path_ + "\": it is not a regular file.");
     }
     // An advisory lock for as long as the recording lasts: two recorders
     // writing one file would leave it a mixture of both.
@@ -38,12 +40,6 @@ FileSink::FileSink(std::string path) : path_(std::move(path))
         if (err == EWOULDBLOCK)
             throw Error("Cannot record to \"" + path_ + "\": the file is being recorded by another program.");
         throw Error("Cannot lock the file \"" + path_ + "\": " + std::strerror(err) + ".");
-    }
-    if (::ftruncate(fd_, 0) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
-        int err = errno;
-        ::close(fd_);
-        fd_ = -1;
-        throw Error("Cannot create the file \"" + path_ + "\": " + std::strerror(err) + ".");
     }
 }
 

@@ -12,9 +12,10 @@ namespace quorvel::engine {
 
 class FileSink {
 public:
-    // Creates or truncates the file and locks it (an advisory lock) while it
-    // is open. Throws Error when it cannot, when the path is not a regular
-    // file (a folder, a pipe, a device), or when another recorder holds it.
+    // Keeps what lies at the path (see previous_recording.h), creates the
+    // file anew and locks it (an advisory lock) while it is open. Throws
+    // Error when it cannot, when the path is not a regular file (a folder, a
+    // pipe, a device), or when another recorder holds it.
     explicit FileSink(std::string path);
     ~FileSink();
     FileSink(const FileSink&) = delete;
@@ -27,8 +28,11 @@ public:
     int64_t size();
     // Throws when the file was removed (unlinked) while open.
     void checkPresent();
-    // How often the encoders bring the file's header up to date.
-    static constexpr int kRefreshMs = 250;
+    // How often the encoders bring the file's header up to date, in time
+    // and in sound taken in: often enough that a file cut short at any
+    // moment states its length to well within a tenth of a second (a
+    // refresh costs a few small writes).
+    static constexpr int kRefreshMs = 40;
     // Once a refresh period has passed since the last time it said
     // so: checks that the file is present and returns true, so the caller
     // can refresh what it keeps up to date in the file. Otherwise false.

@@ -283,6 +283,33 @@ void PulseClient::setActivePort(const SourceInfo& source, const std::string& por
         failWith(what);
 }
 
+namespace {
+
+void onServerAnswer(pa_context*, const pa_server_info*, void* loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+}  // namespace
+
+bool PulseClient::answers()
+{
+    LoopLock lock(loop_);
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        return false;
+    pa_operation* op = pa_context_get_server_info(context_, &onServerAnswer, loop_);
+    if (!op)
+        return false;
+    Deadline deadline(loop_);
+    bool answered = true;
+    while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        answered = wait(deadline);
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return answered;
+}
+
 std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, SampleType sampleType, int rate,
                                                   int channels, RecordStream::DataHandler onData,
                                                   RecordStream::EndHandler onEnd)

@@ -74,6 +74,10 @@ public:
     // The sources (monitors included), the default source first, the rest in
     // the server's order. Throws Error when no server can be reached.
     std::vector<SourceInfo> sources();
+    // Whether the server answers a round trip within kServerTimeoutMs, on
+    // the connection as it is (which stays, answer or not): tells a server
+    // that has stopped from a source that has nothing to deliver.
+    bool answers();
     // Makes the port the source's active one.
     void setActivePort(const SourceInfo& source, const std::string& port);
     // Opens a record stream on the source with the sample type, rate and

@@ -78,29 +78,61 @@ public:
         if (finished_)
             return;
         finished_ = true;
-        // The sizes first: they are rewritten in place, which works even on
-        // a full disk, where the pad byte may not fit any more.
-        writeSizes();
-        if (dataBytes_ % 2 != 0) {
-            // RIFF chunks are padded to an even size; the pad is not counted
-            // in the data chunk's own size.
-            uint8_t pad = 0;
-            sink_.write(&pad, 1);
+        if (holding_) {
+            // Only 8-bit mono can end on an odd sample count. Rather than a
+            // RIFF pad byte after an odd-sized data chunk, which several
+            // players misread (they play nothing at all), the recording ends
+            // on an even count: one more sample of silence. On a full disk,
+            // where it does not fit, the last sample is left out.
+            try {
+                const uint8_t last[2] = {held_, 0x80};
+                sink_.write(last, 2);
+                dataBytes_ += 2;
+            } catch (const Error&) {
+            }
+            holding_ = false;
         }
+        writeSizes();
         sink_.close();
     }
 
-    long long samplesWritten() const override { return static_cast<long long>(dataBytes_ / frameBytes_); }
+    long long samplesWritten() const override
+    {
+        return static_cast<long long>((dataBytes_ + (holding_ ? 1 : 0)) / static_cast<uint64_t>(frameBytes_));
+    }
 
 private:
-    // The data chunk's size is a 32-bit field; stop short of overflowing it.
-    static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 1;
+    // The data chunk's size is a 32-bit field; stop short of overflowing it
+    // (at an even size).
+    static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 3;
 
+    // The file only ever holds an even number of data bytes (only 8-bit
+    // mono has odd counts): a file cut short at any moment then has no odd
+    // byte after its data chunk, which some players take for a broken file.
+    // An odd last byte waits for the next one.
     void append(const void* data, size_t bytes)
+    {
+        auto p = static_cast<const uint8_t*>(data);
+        if (holding_ && bytes > 0) {
+            const uint8_t pair[2] = {held_, p[0]};
+            holding_ = false;
+            appendEven(pair, 2);
+            ++p;
+            --bytes;
+        }
+        if (bytes % 2 != 0) {
+            held_ = p[bytes - 1];
+            holding_ = true;
+            --bytes;
+        }
+        appendEven(p, bytes);
+    }
+
+    void appendEven(const void* data, size_t bytes)
     {
         if (dataBytes_ + bytes > kMaxData) {
             size_t fits = static_cast<size_t>(kMaxData - dataBytes_);
-            fits -= fits % static_cast<size_t>(frameBytes_);
+            fits -= fits % static_cast<size_t>(frameBytes_ == 1 ? 2 : frameBytes_);
             sink_.write(data, fits);
             dataBytes_ += fits;
             throw Error("The file \"" + sink_.path() +
@@ -111,18 +143,24 @@ private:
     }
 
     // The header's sizes are rewritten with every refresh, so a killed
-    // process leaves a file that plays up to the last one.
+    // process leaves a file that plays up to the last one. A refresh comes
+    // by the clock (which also checks that the file is still there) and by
+    // the sound taken in, whichever is first.
     void refreshIfDue()
     {
-        if (sink_.refreshDue())
+        const bool timely = sink_.refreshDue();
+        if (timely || dataBytes_ - refreshedBytes_ >= refreshBytes_) {
+            refreshedBytes_ = dataBytes_;
             writeSizes();
+        }
     }
 
+    // The data in the file are always of an even size (see append), so the
+    // data chunk needs no pad byte.
     void writeSizes()
     {
-        uint64_t padded = dataBytes_ + (dataBytes_ % 2);
         uint8_t riff[4], data[4];
-        putLe32(riff, static_cast<uint32_t>(36 + padded));
+        putLe32(riff, static_cast<uint32_t>(36 + dataBytes_));
         putLe32(data, static_cast<uint32_t>(dataBytes_));
         sink_.writeAt(4, riff, 4);
         sink_.writeAt(40, data, 4);
@@ -131,7 +169,12 @@ private:
     EncodeParams params_;
     FileSink sink_;
     int frameBytes_;
-    uint64_t dataBytes_ = 0;
+    uint64_t dataBytes_ = 0;  // in the file
+    uint8_t held_ = 0;        // an odd last byte not yet in the file
+    bool holding_ = false;
+    uint64_t refreshedBytes_ = 0;
+    const uint64_t refreshBytes_ =
+        static_cast<uint64_t>(params_.sampleRate) * static_cast<uint64_t>(frameBytes_) * FileSink::kRefreshMs / 1000;
     std::vector<uint8_t> silence_;
     bool finished_ = false;
 };

@@ -118,13 +118,26 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
     }
 
     // A file: relative names resolve against the directory given, else the
-    // current directory.
+    // current directory. A relative name that climbs out of the directory
+    // given ("..\\..\\etc\\hostname") is refused: the caller meant a file
+    // in that folder.
     std::string path;
     bool relative = !(target.size() >= 2 && target[1] == ':') && target[0] != '\\' && target[0] != '/';
-    if (relative && directory && *directory)
-        path = platform::nativePath(platform::nativePath(directory) + "/" + target);
-    else
+    if (relative && directory && *directory) {
+        std::string folder = platform::nativePath(directory);
+        if (folder.empty()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return result(SE_ERR_PNF);
+        }
+        path = platform::nativePath(folder + "/" + target);
+        std::string inside = folder == "/" ? folder : folder + "/";
+        if (path != folder && path.compare(0, inside.size(), inside) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return result(SE_ERR_ACCESSDENIED);
+        }
+    } else {
         path = platform::nativePath(target);
+    }
     QFileInfo info(QString::fromStdString(path));
     if (path.empty() || !info.exists()) {
         bool folderMissing = !path.empty() && !info.absoluteDir().exists();

@@ -3,6 +3,7 @@
 // them.
 #include "capture_engine.h"
 #include "encoder.h"
+#include "engine_support.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,35 @@ TEST(CodecModule, RefusalsInsideTheModuleComeBackAsErrors)
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("144"), std::string::npos) << e.what();
     }
+}
+
+// The module is code that runs with the recorder's rights: it is loaded from
+// beside the program only, never from the folder above, which may be one that
+// anybody can write to (a program in /tmp/x, a module in /tmp).
+TEST(CodecModule, IsLoadedFromBesideTheProgramAndNotFromTheFolderAbove)
+{
+    using namespace enginetest;
+    ASSERT_TRUE(serverReachable()) << "no sound server is reachable";
+    ScratchDir dir;
+    const std::string program = dir.file("x/engine_record_helper");
+    const std::string module = std::string(QUORVEL_BINARY_DIR) + "/libquorvel-codecs.so";
+    int status = -1;
+    run("mkdir " + quote(dir.file("x")) + " && cp " + quote(QUORVEL_RECORD_HELPER) + " " + quote(program) + " && cp " +
+            quote(module) + " " + quote(dir.path()),
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::string record =
+        quote(program) + " " + quote(dir.file("x/take.mp3")) + " 2 rate=44100 channels=1 mp3=2 seconds=0.2 2>&1";
+
+    std::string output = run(record, &status);
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find("The encoders cannot be loaded"), std::string::npos) << output;
+
+    run("cp " + quote(module) + " " + quote(dir.file("x")), &status);
+    ASSERT_EQ(status, 0);
+    output = run(record, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("stopped"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader)
         // A recognisable byte pattern with an odd length (for 8-bit mono),
         // delivered with a hole in the middle.
         std::string pcm;
-        for (int i = 0; i < 3001 * c.channels * c.bytes; ++i)
+        for (int i = 0; i < 3000 * c.channels * c.bytes; ++i)
             pcm += static_cast<char>(i * 7 + 1);
         const size_t hole = static_cast<size_t>(5 * c.channels * c.bytes);
         std::string path = dir.file("t.wav");
@@ -169,10 +169,17 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader)
         }
         std::string file = readAll(path);
         ASSERT_GE(file.size(), 44u);
+        // 8-bit mono ends on an even sample count (a sample of silence
+        // more), so the data chunk needs no pad byte, which some players
+        // misread.
         const size_t data = pcm.size() + hole;
-        EXPECT_EQ(le32(file, 4), 36 + data + data % 2);
-        EXPECT_EQ(le32(file, 40), data);
-        EXPECT_EQ(file.size(), 44 + data + data % 2);
+        const size_t stated = data + data % 2;
+        EXPECT_EQ(le32(file, 4), 36 + stated);
+        EXPECT_EQ(le32(file, 40), stated);
+        EXPECT_EQ(file.size(), 44 + stated);
+        if (data % 2 != 0) {
+            EXPECT_EQ(file[44 + data], '\x80');
+        }
         EXPECT_EQ(file.substr(44, 1000), pcm.substr(0, 1000));
         EXPECT_EQ(file.substr(44 + 1000, hole), std::string(hole, c.bytes == 1 ? '\x80' : '\0'));
         EXPECT_EQ(file.substr(44 + 1000 + hole, pcm.size() - 1000), pcm.substr(1000));
@@ -180,6 +187,110 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader)
         EXPECT_EQ(info.codec, c.bytes == 1 ? "pcm_u8" : "pcm_s16le");
         EXPECT_EQ(info.sampleRate, c.rate);
         EXPECT_EQ(info.channels, c.channels);
+    }
+}
+
+// A file cut short at any moment (the program killed, the machine off) is
+// one that players read: the header states what is already in the file, and
+// what was taken in is in the file but for the encoder's own lag. Snapshots
+// copied while the encoder writes stand for the file a kill leaves.
+TEST(Encoders, AFileCutShortAtAnyMomentStatesWhatItHolds)
+{
+    struct Case {
+        const char* name;
+        OutputFormat format;
+        int rate, channels, bits, bitRate;
+    };
+    const Case cases[] = {
+        {"WAV 8-bit mono", OutputFormat::Wav, 11025, 1, 8, 0},
+        {"WAV 16-bit stereo", OutputFormat::Wav, 44100, 2, 16, 0},
+        {"WMA 192 kbit/s", OutputFormat::Wma, 48000, 2, 0, 192000},
+        {"WMA 32 kbit/s stereo", OutputFormat::Wma, 22050, 2, 0, 32000},
+        {"WMA 24 kbit/s mono", OutputFormat::Wma, 16000, 1, 0, 24000},
+        {"MP3 8 kbit/s", OutputFormat::Mp3, mp3SampleRateFor(8), 2, 0, 8000},
+        {"MP3 16 kbit/s", OutputFormat::Mp3, mp3SampleRateFor(16), 1, 0, 16000},
+        {"MP3 128 kbit/s", OutputFormat::Mp3, mp3SampleRateFor(128), 2, 0, 128000},
+    };
+    const double cuts[] = {0.61, 1.37, 2.02, 3.53};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        EncodeParams p;
+        p.format = c.format;
+        p.sampleRate = c.rate;
+        p.channels = c.channels;
+        p.bitsPerSample = c.bits ? c.bits : 16;
+        p.bitRate = c.bitRate;
+        const std::string path = dir.file("t");
+        std::vector<float> pcm = tone(440, c.rate, c.channels, static_cast<long long>(c.rate * 4));
+        // The input in the layout the encoder takes.
+        std::string input;
+        if (inputSampleType(p) == SampleType::Float32) {
+            input.assign(reinterpret_cast<const char*>(pcm.data()), pcm.size() * sizeof(float));
+        } else {
+            for (float v : pcm) {
+                if (c.bits == 8) {
+                    input += static_cast<char>(static_cast<uint8_t>(128 + v * 127));
+                } else {
+                    auto s = static_cast<int16_t>(v * 32767);
+                    input += static_cast<char>(s & 0xFF);
+                    input += static_cast<char>((s >> 8) & 0xFF);
+                }
+            }
+        }
+        const size_t frameBytes = input.size() / (pcm.size() / static_cast<size_t>(c.channels));
+        // Fragments of 20 ms plus one byte, so some end inside a sample.
+        const size_t fragment = frameBytes * static_cast<size_t>(c.rate / 50) + 1;
+        std::vector<std::string> snapshots;
+        {
+            auto encoder = Encoder::create(p, path);
+            size_t at = 0;
+            for (double cut : cuts) {
+                const size_t until = frameBytes * static_cast<size_t>(cut * c.rate);
+                while (at < until) {
+                    size_t n = std::min(fragment, until - at);
+                    encoder->write(input.data() + at, n);
+                    at += n;
+                }
+                snapshots.push_back(dir.file("cut" + std::to_string(snapshots.size())));
+                int status = -1;
+                run("cp " + quote(path) + " " + quote(snapshots.back()), &status);
+                ASSERT_EQ(status, 0);
+            }
+            encoder->finish();
+        }
+        for (size_t i = 0; i < snapshots.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "cut after " << cuts[i] << " s");
+            const Probe info = probe(snapshots[i]);
+            const double stated = info.duration - info.startTime;
+            const double decoded = static_cast<double>(decodedFrames(snapshots[i])) / c.rate;
+            EXPECT_NEAR(stated, decoded, 0.05) << "the header does not state what the file holds";
+            EXPECT_GE(decoded, cuts[i] - 0.15) << "sound taken in has not reached the file";
+            EXPECT_LE(decoded, cuts[i] + 0.01);
+            if (c.format == OutputFormat::Wav) {
+                std::string file = readAll(snapshots[i]);
+                // Even sizes, and nothing but whole data after the chunk: an
+                // odd size, or one stray byte after it, some players take for
+                // a broken file.
+                EXPECT_EQ(le32(file, 40) % 2, 0u);
+                EXPECT_EQ(le32(file, 4), le32(file, 40) + 36);
+                EXPECT_EQ(file.size() % 2, 0u) << "an odd byte after the data chunk";
+            }
+        }
+        if (c.format == OutputFormat::Mp3) {
+            // The LAME tag's encoder delay is the one the finished file states.
+            auto delayOf = [](const std::string& file) {
+                size_t tag = file.find("Info");
+                if (tag == std::string::npos || tag + 144 > file.size())
+                    return -1;
+                return static_cast<int>(static_cast<uint8_t>(file[tag + 141])) << 4 |
+                       static_cast<uint8_t>(file[tag + 142]) >> 4;
+            };
+            const int finished = delayOf(readAll(path));
+            EXPECT_GT(finished, 0);
+            for (const std::string& snapshot : snapshots)
+                EXPECT_EQ(delayOf(readAll(snapshot)), finished);
+        }
     }
 }
 

@@ -60,7 +60,7 @@ Probe probe(const std::string& path)
 {
     Probe p;
     std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
-                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,duration "
+                          "stream=codec_name,sample_rate,channels,bit_rate:format=format_name,duration,start_time "
                           "-of default=noprint_wrappers=1 " +
                           quote(path));
     std::istringstream in(out);
@@ -82,6 +82,8 @@ Probe probe(const std::string& path)
             p.formatName = value;
         else if (key == "duration")
             p.duration = std::atof(value.c_str());
+        else if (key == "start_time")
+            p.startTime = std::atof(value.c_str());  // "N/A" is 0
     }
     return p;
 }

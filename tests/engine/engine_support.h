@@ -34,6 +34,9 @@ struct Probe {
     long long bitRate = 0;
     std::string formatName;
     double duration = 0;  // the length the file states, in seconds, as players show it
+    // When the first sample plays (an MP3's encoder delay, which the
+    // duration above includes).
+    double startTime = 0;
 };
 Probe probe(const std::string& path);
 

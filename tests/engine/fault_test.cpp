@@ -135,6 +135,52 @@ TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording)
     EXPECT_GT(decodedFrames(settings.fileName), 44100 / 2);
 }
 
+// A source that delivers nothing for a while (its device suspended) while
+// the server answers is no frozen server: the recording goes on, the pause
+// becomes silence of its length, and the file's length is the time that
+// passed between start and stop.
+TEST_F(Fault, ASourcePausedWhileRecordingBecomesSilenceOfItsLength)
+{
+    for (double pause : {1.5, 5.0}) {
+        SCOPED_TRACE(testing::Message() << pause << " s pause");
+        CaptureEngine engine;
+        std::atomic<int> ends{0};
+        engine.setEndHandler([&](const std::string&) { ++ends; });
+        settings.fileName = dir.file("paused.wav");
+        settings.channels = 1;
+        engine.start(settings);
+        auto started = Clock::now();
+        sleepFor(2.0);
+        int status = -1;
+        server->pactl("suspend-sink own_low 1", &status);
+        ASSERT_EQ(status, 0);
+        auto suspended = Clock::now();
+        sleepFor(pause);
+        server->pactl("suspend-sink own_low 0", &status);
+        ASSERT_EQ(status, 0);
+        const double paused = since(suspended);
+        sleepFor(2.0);
+        EXPECT_TRUE(engine.recording()) << "the recording ended during the pause";
+        const double recorded = since(started);
+        EXPECT_EQ(errorOf([&] { engine.stop(); }), "");
+        EXPECT_EQ(ends.load(), 0);
+
+        std::vector<float> pcm = decodeMono(settings.fileName);
+        EXPECT_NEAR(static_cast<double>(pcm.size()) / 44100, recorded, 0.15) << "the file's length is not the time";
+        // The longest quiet stretch is the pause.
+        long long quiet = 0, longest = 0;
+        for (float v : pcm) {
+            quiet = std::abs(v) < 0.01f ? quiet + 1 : 0;
+            longest = std::max(longest, quiet);
+        }
+        EXPECT_NEAR(static_cast<double>(longest) / 44100, paused, 0.25);
+        std::vector<float> before(pcm.begin() + 22050, pcm.begin() + 66150);
+        std::vector<float> after(pcm.end() - 66150, pcm.end() - 22050);
+        EXPECT_NEAR(toneFrequency(before, 44100), 440, 5);
+        EXPECT_NEAR(toneFrequency(after, 44100), 440, 5);
+    }
+}
+
 // The device index means the device of the list that was read: after the
 // default changes, Start records that device and not the new default; after
 // it has gone, Start says so and records nothing.

@@ -209,6 +209,23 @@ TEST(ShellExec, ShellExecuteReportsWhatItCannotOpenAndRunsNothing)
     EXPECT_GT(code(ShellExecute(nullptr, "open", "help.htm", nullptr, desktop.folder().c_str(), 5)), 32);
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "help.htm", nullptr, nullptr, 5)), SE_ERR_FNF);
     EXPECT_EQ(desktop.WaitForCalls(2).size(), 2u);
+    // A relative name may not climb out of the directory given, whether the
+    // file it reaches exists or not; a climb that comes back in is fine.
+    const std::string inside = desktop.folder() + "/inside";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(inside)));
+    struct Case {
+        const char* target;
+        INT_PTR expected;
+    } climbs[] = {
+        {"..\\help.htm", SE_ERR_ACCESSDENIED},
+        {"../help.htm", SE_ERR_ACCESSDENIED},
+        {"..\\..\\..\\..\\..\\..\\etc\\hostname", SE_ERR_ACCESSDENIED},
+        {"sub\\..\\..\\help.htm", SE_ERR_ACCESSDENIED},
+        {"..\\inside\\missing.htm", SE_ERR_FNF},
+    };
+    for (const Case& c : climbs)
+        EXPECT_EQ(code(ShellExecute(nullptr, "open", c.target, nullptr, inside.c_str(), 5)), c.expected) << c.target;
+    EXPECT_EQ(desktop.CallsAfterAWhile().size(), 2u) << "a name that leaves its directory is not opened";
     QDir::setCurrent(saved);
 }
 

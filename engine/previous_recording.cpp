@@ -1,0 +1,168 @@
+#include "previous_recording.h"
+
+#include "error.h"
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::engine {
+namespace {
+
+// A descriptor closed at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void refuse(const std::string& path, const std::string& why)
+{
+    throw Error("Cannot record to \"" + path + "\": " + why);
+}
+
+// The desktop's Trash, by the freedesktop.org specification: the file goes to
+// the Trash of its own file system (the home folder's, or the one at the top
+// of a removable disk) with the record of where it came from. A symbolic link
+// is trashed as a link. Only the local file system is asked, never a virtual
+// one that may need a session service.
+bool moveToTrash(const std::string& path, std::string* why)
+{
+    GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str());
+    GError* error = nullptr;
+    const bool moved = g_file_trash(file, nullptr, &error);
+    if (!moved)
+        *why = error ? error->message : "the Trash refused it";
+    if (error)
+        g_error_free(error);
+    g_object_unref(file);
+    return moved;
+}
+
+// Renames without replacing anything. Where the file system cannot do that
+// in one step, a second name is made (a hard link, which fails when the name
+// exists) and the first removed.
+bool renameNoReplace(const std::string& from, const std::string& to, int* err)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    *err = errno;
+    if (*err != EINVAL && *err != ENOSYS)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        *err = errno;
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Keeps the file beside the path under a name that says what it is.
+std::string moveBeside(const std::string& path, long long modified, std::string* why)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string target = besideName(path, modified, attempt);
+        int err = 0;
+        if (renameNoReplace(path, target, &err))
+            return target;
+        if (err != EEXIST) {
+            *why = std::strerror(err);
+            return {};
+        }
+    }
+    *why = "every name for it is taken";
+    return {};
+}
+
+PreviousRecording moveAside(const std::string& path, long long modified)
+{
+    PreviousRecording kept;
+    std::string trashWhy, besideWhy;
+    if (moveToTrash(path, &trashWhy)) {
+        kept.kept = PreviousRecording::Kept::Trashed;
+        return kept;
+    }
+    kept.keptAt = moveBeside(path, modified, &besideWhy);
+    if (kept.keptAt.empty())
+        refuse(path, "the recording already there can go neither to the Trash (" + trashWhy + ") nor beside it (" +
+                         besideWhy + "), and it is not overwritten.");
+    kept.kept = PreviousRecording::Kept::Beside;
+    return kept;
+}
+
+}  // namespace
+
+std::string besideName(const std::string& path, long long modifiedSeconds, int attempt)
+{
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = path.size();
+    std::time_t when = static_cast<std::time_t>(modifiedSeconds);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    std::string name = path.substr(0, dot) + " (previous recording " + stamp;
+    if (attempt > 0)
+        name += " " + std::to_string(attempt + 1);
+    return name + ")" + path.substr(dot);
+}
+
+PreviousRecording keepPreviousRecording(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};  // nothing there; a missing folder is reported by the open
+        refuse(path, std::string(std::strerror(errno)) + ".");
+    }
+    if (S_ISLNK(st.st_mode))
+        return moveAside(path, st.st_mtime);
+    if (S_ISDIR(st.st_mode))
+        throw Error("Cannot create the file \"" + path + "\": " + std::strerror(EISDIR) + ".");
+    if (!S_ISREG(st.st_mode))
+        refuse(path, "it is not a regular file.");
+
+    // A file that another recorder is writing is refused, as its lock says.
+    // The lock is held while the file is moved, so that no recorder starts
+    // on it meanwhile. A file that cannot even be read is no recording in
+    // progress (a recorder writes and reads back its file).
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0 && errno != EACCES)
+        refuse(path, std::string(std::strerror(errno)) + ".");
+    if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            refuse(path, "the file is being recorded by another program.");
+        refuse(path, std::string("cannot lock it: ") + std::strerror(errno) + ".");
+    }
+    if (st.st_size == 0) {
+        // An empty file holds nothing to keep.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw Error("Cannot create the file \"" + path + "\": " + std::strerror(errno) + ".");
+        PreviousRecording removed;
+        removed.kept = PreviousRecording::Kept::Removed;
+        return removed;
+    }
+    return moveAside(path, st.st_mtime);
+}
+
+}  // namespace quorvel::engine

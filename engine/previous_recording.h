@@ -1,0 +1,31 @@
+// Before a recording opens its path, what lies there is kept: a recording of
+// an earlier take goes to the desktop's Trash (with what the file manager
+// needs to restore it to its place), or, where no Trash takes it, beside the
+// path under a name that says what it is. A symbolic link at the path is
+// moved aside as a link, never followed.
+#pragma once
+
+#include <string>
+
+namespace quorvel::engine {
+
+struct PreviousRecording {
+    enum class Kept { Nothing, Removed, Trashed, Beside };
+    Kept kept = Kept::Nothing;
+    std::string keptAt;  // the name beside the path (Beside only)
+};
+
+// Makes the path free for a new file. An empty regular file is removed (it
+// holds no recording); a non-empty one, or a symbolic link, goes to the
+// Trash, else beside. Throws Error when the path is a folder, a pipe or a
+// device, when another recorder holds the file there (its lock), or when it
+// can be neither trashed nor kept beside.
+PreviousRecording keepPreviousRecording(const std::string& path);
+
+// The name the previous recording takes beside the path when no Trash can
+// have it: "take.wav" recorded at 2026-12-16 10:30:05 becomes
+// "take (previous recording 2026-12-16 10.30.05).wav"; a number follows the
+// time when that name is taken too.
+std::string besideName(const std::string& path, long long modifiedSeconds, int attempt);
+
+}  // namespace quorvel::engine
