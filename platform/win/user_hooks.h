@@ -31,4 +31,18 @@ INT_PTR runModalLoop(HWND dlg);
 typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
 void setMessageBoxHook(MessageBoxHook hook);
 
+// Objects that outlive the message that ends them. A handler may still hold a
+// pointer to an object that a call it made has destroyed or made stale: a
+// window's record, a temporary wrapper of a handle. The rule, in both layers:
+// such an object is freed only when no message is being handled. A release
+// queued here runs from the event loop once the nesting of messages is back
+// at zero (a modal loop that runs inside a handler is not idle: the release
+// waits until the handler has returned); releases run in the order they were
+// queued. Without a running event loop they never run, and what they would
+// free goes when its owner does, at exit.
+void releaseWhenIdle(std::function<void()> release);
+
+// How many messages are being handled right now, innermost included.
+int messageDepth();
+
 }  // namespace platform::user
