@@ -1,7 +1,6 @@
 // CDialog (modal and modeless dialogs from registered templates) and dialog
 // data exchange.
 #include "afxwin.h"
-#include "diagnostics.h"
 #include "user_hooks.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // sentence, the drive-path mapping of the file name, and one real recording
 // through the interface against the test sound server.
 #include "bridge.h"
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "capture_control.h"
 #include "capture_engine.h"
 #include "variants.h"
