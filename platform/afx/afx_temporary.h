@@ -12,6 +12,7 @@
 // destroys the system object it wrapped.
 #pragma once
 
+#include "afxwin.h"
 #include "user_hooks.h"
 
 #include <map>
@@ -93,8 +94,17 @@ private:
         // A map that is gone by then (one of a test's) is not swept.
         std::weak_ptr<TemporaryMap*> self = self_;
         platform::user::releaseWhenIdle([self] {
-            if (auto map = self.lock())
-                (*map)->sweep();
+            auto map = self.lock();
+            if (!map)
+                return;
+            // The framework's own count of messages, for a window procedure
+            // that was called directly rather than through the system.
+            if (AfxGetCurrentMessage()) {
+                (*map)->swept_ = false;
+                (*map)->scheduleSweep();
+                return;
+            }
+            (*map)->sweep();
         });
     }
 

@@ -139,30 +139,69 @@ TEST(AfxLifetime, TemporaryMapSweepsStaleHandlesAndNeverLetsAWrapperKeepItsHandl
     EXPECT_EQ(deleted, std::vector<int>{0}) << "the map deletes what it still holds, handles cleared";
 }
 
+namespace {
+
+// A window object whose procedure runs a function for the private message.
+class RunWnd : public CWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kRun) {
+            (*reinterpret_cast<std::function<void()>*>(lParam))();
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Runs a function as the handler of a message to a window: through the
+// system (SendMessage), or by the framework's window procedure called
+// directly, where only the framework knows that a message is being handled.
+void sendToRunner(HWND runner, std::function<void()> fn)
+{
+    runInsideMessage(runner, std::move(fn));
+}
+void callRunnerDirectly(HWND runner, std::function<void()> fn)
+{
+    RunWnd wnd;
+    AfxCallWndProc(&wnd, runner, kRun, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+}  // namespace
+
 TEST(AfxLifetime, WindowWrapperOutlivesItsWindowUntilTheHandlerReturns)
 {
-    HWND runner = makeRunWindow();
-    HWND victim = makeRunWindow();
-    ASSERT_NE(runner, nullptr);
-    ASSERT_NE(victim, nullptr);
-    runInsideMessage(runner, [&] {
-        CWnd* temp = CWnd::FromHandle(victim);
-        ASSERT_NE(temp, nullptr);
-        EXPECT_EQ(CWnd::FromHandlePermanent(victim), nullptr);
-        DestroyWindow(victim);
-        bool ticked = false;
-        QTimer::singleShot(120, [&] { ticked = true; });
-        ASSERT_TRUE(waitUntil([&] { return ticked; }));
-        // Still the same, readable object (the sanitizer build sees a
-        // use after free here if the sweep ran inside the handler).
-        EXPECT_EQ(temp->m_hWnd, victim);
-        EXPECT_FALSE(temp->IsWindowVisible());
-    });
-    // A window that lives keeps its wrapper across sweeps.
-    CWnd* kept = CWnd::FromHandle(runner);
-    bool swept = false;
-    platform::user::releaseWhenIdle([&] { swept = true; });
-    ASSERT_TRUE(waitUntil([&] { return swept; }));
-    EXPECT_EQ(CWnd::FromHandle(runner), kept);
-    DestroyWindow(runner);
+    struct Entry {
+        const char* how;
+        void (*run)(HWND, std::function<void()>);
+    };
+    for (const Entry& entry :
+         {Entry{"through the system", &sendToRunner}, Entry{"by the framework directly", &callRunnerDirectly}}) {
+        SCOPED_TRACE(entry.how);
+        HWND runner = makeRunWindow();
+        HWND victim = makeRunWindow();
+        ASSERT_NE(runner, nullptr);
+        ASSERT_NE(victim, nullptr);
+        entry.run(runner, [&] {
+            CWnd* temp = CWnd::FromHandle(victim);
+            ASSERT_NE(temp, nullptr);
+            EXPECT_EQ(CWnd::FromHandlePermanent(victim), nullptr);
+            DestroyWindow(victim);
+            bool ticked = false;
+            QTimer::singleShot(120, [&] { ticked = true; });
+            ASSERT_TRUE(waitUntil([&] { return ticked; }));
+            // Still the same, readable object: a sweep inside the handler
+            // would have cleared its handle and freed it (the sanitizer
+            // build reports the use after free).
+            EXPECT_EQ(temp->m_hWnd, victim);
+            EXPECT_FALSE(temp->IsWindowVisible());
+        });
+        // A window that lives keeps its wrapper across sweeps.
+        CWnd* kept = CWnd::FromHandle(runner);
+        bool swept = false;
+        platform::user::releaseWhenIdle([&] { swept = true; });
+        ASSERT_TRUE(waitUntil([&] { return swept; }));
+        EXPECT_EQ(CWnd::FromHandle(runner), kept);
+        DestroyWindow(runner);
+    }
 }
