@@ -2,7 +2,7 @@
 
 #include "afxdisp.h"
 #include "capture_control.h"
-#include "ui/main/recorder_dlg.h"
+#include "recorder_dlg.h"
 
 BEGIN_MESSAGE_MAP(CRecorderApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)

@@ -29,7 +29,7 @@
 #include "afxwin.h"
 #include "afxdisp.h"
 #include "capture_control.h"
-#include "ui/main/recorder_dlg.h"
+#include "recorder_dlg.h"
 
 using Clock = std::chrono::steady_clock;
 

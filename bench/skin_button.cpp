@@ -32,9 +32,9 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
-#include "ui/skin/skin_button.h"
+#include "resource.h"
+#include "recorder_dlg.h"
+#include "skin_button.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "afxwin.h"
 #include "afxdisp.h"
 #include "capture_control.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
+#include "resource.h"
+#include "recorder_dlg.h"
 
 namespace {
 

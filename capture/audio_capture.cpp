@@ -1,6 +1,6 @@
-#include "capture/audio_capture.h"
+#include "audio_capture.h"
 
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 
 IMPLEMENT_DYNCREATE(CAudioCapture, CWnd)
 

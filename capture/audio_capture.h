@@ -6,7 +6,7 @@
 
 #include "afxwin.h"
 #include "afxdisp.h"
-#include "capture/capture_lists.h"
+#include "capture_lists.h"
 
 class CAudioCapture : public CWnd {
 protected:

@@ -1,6 +1,6 @@
-#include "capture/capture_lists.h"
+#include "capture_lists.h"
 
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 
 short GetCaptureListCount(COleDispatchDriver& list)
 {

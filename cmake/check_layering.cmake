@@ -13,6 +13,10 @@
 #   names another public header.
 # - The sound-server and codec libraries (libpulse, FFmpeg) are included only
 #   by the engine's own sources.
+# - The framework (platform/afx) reaches the window manager only through its
+#   Qt-free hooks header: its sources include no Qt header, and of
+#   platform/win's headers only user_hooks.h (besides the public headers and
+#   the framework's own afx_*.h).
 #
 # Usage: cmake -DSOURCE_DIR=<top of the tree> -P check_layering.cmake
 # Prints every offending line and fails when there is one.
@@ -96,7 +100,17 @@ foreach(file IN LISTS files)
     set(qt_ok FALSE)
     set(audio_ok FALSE)
   endif()
+  set(framework FALSE)
+  if(file MATCHES "^platform/afx/")
+    set(framework TRUE)
+    set(qt_ok FALSE)
+  endif()
   foreach(line IN LISTS lines)
+    if(framework AND line MATCHES "${quoted_include}")
+      if(NOT CMAKE_MATCH_1 IN_LIST public_names AND NOT CMAKE_MATCH_1 MATCHES "^(afx_[a-z_]+\\.h|user_hooks\\.h)$")
+        list(APPEND faults "${file}: the framework includes a window manager header other than user_hooks.h: ${line}")
+      endif()
+    endif()
     if(NOT qt_ok AND line MATCHES "${qt_include}")
       list(APPEND faults "${file}: a Qt header outside the platform's sources: ${line}")
     endif()

@@ -1,8 +1,9 @@
-# Runs check_layering.cmake on small trees made for the purpose, one per
-# case, and fails when the check passes a tree it should refuse or refuses
-# one it should pass.
+# Runs check_layering.cmake (and, given a compiler, check_header_probes.cmake)
+# on small trees made for the purpose, one per case, and fails when the check
+# passes a tree it should refuse or refuses one it should pass.
 #
-# Usage: cmake -DWORK_DIR=<scratch folder> -P check_layering_test.cmake
+# Usage: cmake -DWORK_DIR=<scratch folder> [-DCOMPILER=<C++ compiler>]
+#   -P check_layering_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(check ${CMAKE_CURRENT_LIST_DIR}/check_layering.cmake)
 
@@ -22,7 +23,12 @@ set(cases
   "libpulse in the engine|engine/a.cpp|#include <pulse/pulseaudio.h>|pass"
   "libpulse in the platform|platform/win/a.cpp|#include <pulse/pulseaudio.h>|fail"
   "ffmpeg in a public engine header|engine/include/b.h|#include <libavcodec/avcodec.h>|fail"
-  "a build folder is not read|build/x/a.cpp|#include <QWidget>|pass")
+  "a build folder is not read|build/x/a.cpp|#include <QWidget>|pass"
+  "qt in the framework|platform/afx/a.cpp|#include <QTimer>|fail"
+  "the framework includes the hooks header|platform/afx/a.cpp|#include \"user_hooks.h\"|pass"
+  "the framework includes its own header|platform/afx/a.cpp|#include \"afx_temporary.h\"|pass"
+  "the framework includes a public header|platform/afx/a.cpp|#include \"wintypes.h\"|pass"
+  "the framework includes the bridge|platform/afx/a.cpp|#include \"bridge.h\"|fail")
 
 set(failures)
 set(n 0)
@@ -49,6 +55,48 @@ foreach(entry IN LISTS cases)
     list(APPEND failures "${name}: expected ${expect}, got ${got}\n${out}")
   endif()
 endforeach()
+
+# The header probes (check_header_probes.cmake), with COMPILER: a small tree
+# with one internal header and the public headers of the control probe, and
+# include paths that keep the layers or do not.
+if(COMPILER)
+  set(probes ${CMAKE_CURRENT_LIST_DIR}/check_header_probes.cmake)
+  set(tree ${WORK_DIR}/probes)
+  file(REMOVE_RECURSE ${tree})
+  foreach(public afxwin.h afxdisp.h capture_ids.h recorder_dlg.h)
+    file(WRITE ${tree}/public/${public} "#pragma once\n")
+  endforeach()
+  file(WRITE ${tree}/platform/win/secret.h "#pragma once\n")
+  # name | include folders (relative to the tree, comma-separated) | pass or fail
+  set(probe_cases
+    "public folders only|public|pass"
+    "the source root on the path|public,.|fail"
+    "an internal folder on the path|public,platform/win|fail"
+    "flags that compile nothing|nowhere|fail")
+  foreach(entry IN LISTS probe_cases)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 dirs)
+    list(GET fields 2 expect)
+    string(REPLACE "," ";" dirs "${dirs}")
+    set(text)
+    foreach(dir IN LISTS dirs)
+      string(APPEND text "${tree}/${dir}\n")
+    endforeach()
+    file(WRITE ${WORK_DIR}/dirs.txt "${text}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -DCOMPILER=${COMPILER}
+      -DINCLUDE_DIRS_FILE=${WORK_DIR}/dirs.txt -DWORK_DIR=${WORK_DIR}/scratch -P ${probes}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(rc EQUAL 0)
+      set(got pass)
+    else()
+      set(got fail)
+    endif()
+    if(NOT got STREQUAL expect)
+      list(APPEND failures "header probes, ${name}: expected ${expect}, got ${got}\n${out}")
+    endif()
+  endforeach()
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 
 if(failures)

@@ -9,7 +9,7 @@
 // Recordings go to a private folder that is both the current folder and the
 // home folder (drive C:); a file name that would lead out of it is replaced
 // before the call, and the folder is emptied after each input.
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "capture_control.h"
 #include "oleauto.h"
 #include "winshell.h"

@@ -10,7 +10,7 @@
 #include "wingdi.h"
 #include "winres.h"
 #include "winuser.h"
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 
 namespace {
 

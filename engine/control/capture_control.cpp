@@ -4,7 +4,7 @@
 // exception's sentence.
 #include "capture_control.h"
 
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "winshell.h"
 #include "winuser.h"
 

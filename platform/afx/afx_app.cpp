@@ -2,10 +2,9 @@
 // accessors and message boxes.
 #include "afxwin.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QTimer>
+#include "user_hooks.h"
+
+#include <string>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -30,16 +29,7 @@ int CWinThread::Run()
     HWND hMain = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     if (hMain && ::IsWindow(hMain)) {
         g_running = true;
-        QEventLoop loop;
-        QObject watcher;
-        QTimer* poll = new QTimer(&watcher);
-        QObject::connect(poll, &QTimer::timeout, [&] {
-            if (!::IsWindow(hMain))
-                loop.quit();
-        });
-        poll->start(50);
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-        loop.exec();
+        platform::user::runWhileWindowLives(hMain);
         g_running = false;
     }
     return ExitInstance();
@@ -152,10 +142,9 @@ LPCTSTR AFXAPI AfxGetAppName()
         return g_app->m_pszAppName;
     static std::string name;
     if (name.empty()) {
-        QString n = QCoreApplication::applicationName();
-        if (n.isEmpty() && QCoreApplication::instance())
-            n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        name = n.isEmpty() ? std::string("Application") : n.toStdString();
+        name = platform::user::programName();
+        if (name.empty())
+            name = "Application";
     }
     return name.c_str();
 }

@@ -2,9 +2,8 @@
 #include "afx_temporary.h"
 #include "afxwin.h"
 
-#include <QTimer>
-
 #include <map>
+#include <memory>
 #include <vector>
 
 // ---------------------------------------------------------------- CButton
@@ -246,8 +245,9 @@ void CToolTipCtrl::Pop()
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
-afx::TemporaryMap<HMENU, CMenu, &CMenu::m_hMenu> g_tempMenus;
-bool g_menuCleanup = false;
+// The wrapper of a destroyed menu goes at the next sweep.
+afx::TemporaryMap<HMENU, CMenu> g_tempMenus([](CMenu* m) { m->m_hMenu = nullptr; },
+                                            [](HMENU h) { return !::IsMenu(h); });
 }  // namespace
 
 CMenu::CMenu() : m_hMenu(nullptr) {}
@@ -267,29 +267,11 @@ CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 {
     if (!hMenu)
         return nullptr;
-    auto it = g_tempMenus.find(hMenu);
-    if (it != g_tempMenus.end())
-        return it->second;
-    auto* m = new CMenu;
+    if (CMenu* m = g_tempMenus.find(hMenu))
+        return m;
+    auto m = std::make_unique<CMenu>();
     m->m_hMenu = hMenu;
-    g_tempMenus[hMenu] = m;
-    if (!g_menuCleanup) {
-        g_menuCleanup = true;
-        // Temporary objects of destroyed menus go when the loop is idle.
-        QTimer::singleShot(0, [] {
-            g_menuCleanup = false;
-            for (auto i = g_tempMenus.begin(); i != g_tempMenus.end();) {
-                if (!::IsMenu(i->first)) {
-                    i->second->m_hMenu = nullptr;
-                    delete i->second;
-                    i = g_tempMenus.erase(i);
-                } else {
-                    ++i;
-                }
-            }
-        });
-    }
-    return m;
+    return g_tempMenus.add(hMenu, std::move(m));
 }
 
 BOOL CMenu::Attach(HMENU hMenu)
@@ -321,8 +303,7 @@ BOOL CMenu::DestroyMenu()
     if (!m_hMenu)
         return FALSE;
     // A temporary object never owns its menu.
-    auto it = g_tempMenus.find(m_hMenu);
-    if (it != g_tempMenus.end() && it->second == this)
+    if (g_tempMenus.holds(m_hMenu, this))
         return FALSE;
     BOOL r = ::DestroyMenu(Detach());
     return r;

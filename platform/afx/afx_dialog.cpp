@@ -1,7 +1,6 @@
 // CDialog (modal and modeless dialogs from registered templates) and dialog
 // data exchange.
 #include "afxwin.h"
-#include "diagnostics.h"
 #include "user_hooks.h"
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
@@ -124,6 +124,21 @@ void CDialog::EndDialog(int nResult)
 {
     m_nModalResult = nResult;
     ::EndDialog(m_hWnd, nResult);
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    RECT before{};
+    ::GetWindowRect(m_hWnd, &before);
+    HWND hWnd = m_hWnd;
+    LRESULT lResult = OnInitDialog();
+    // A dialog that its initialisation neither showed nor moved is centred
+    // over its owner when its template asks for it.
+    RECT after{};
+    if (::IsWindow(hWnd) && ::GetWindowRect(hWnd, &after) && !::IsWindowVisible(hWnd) && ::EqualRect(&before, &after) &&
+        CheckAutoCenter())
+        CenterWindow();
+    return lResult;
 }
 
 BOOL CDialog::OnInitDialog()

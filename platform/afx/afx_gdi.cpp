@@ -1,62 +1,58 @@
 // CGdiObject and its kinds, CDC, and the temporary wrappers that
 // FromHandle gives.
+#include "afx_temporary.h"
 #include "afxgdi.h"
 #include "winshell.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
-#include <map>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
-// Temporary wrappers live until the event loop is next idle. Each knows the
-// object type it was made for, so a handle value reused by another kind of
-// object gets a new wrapper.
-struct TempObject {
-    std::unique_ptr<CGdiObject> wrapper;
-    DWORD type;
-};
-
-std::map<HGDIOBJ, TempObject>& tempObjects()
+// Temporary wrappers are good for the message that made them: every one goes
+// at the next sweep (see afx_temporary.h).
+bool always(HGDIOBJ)
 {
-    static std::map<HGDIOBJ, TempObject> map;
+    return true;
+}
+bool alwaysDC(HDC)
+{
+    return true;
+}
+
+afx::TemporaryMap<HGDIOBJ, CGdiObject>& tempObjects()
+{
+    static afx::TemporaryMap<HGDIOBJ, CGdiObject> map([](CGdiObject* w) { w->m_hObject = nullptr; }, &always);
     return map;
 }
 
-struct TempDC {
-    std::unique_ptr<CDC> wrapper;
-};
-
-std::map<HDC, TempDC>& tempDCs()
+afx::TemporaryMap<HDC, CDC>& tempDCs()
 {
-    static std::map<HDC, TempDC> map;
+    static afx::TemporaryMap<HDC, CDC> map(
+        [](CDC* w) {
+            w->m_hDC = nullptr;
+            w->m_hAttribDC = nullptr;
+        },
+        &alwaysDC);
     return map;
 }
 
-void deleteTemporaries()
+// TRUE when a wrapper is of the class made for objects of this type, so a
+// handle value reused by another kind of object gets a new wrapper.
+bool wrapsType(CGdiObject* w, DWORD type)
 {
-    for (auto& entry : tempObjects())
-        entry.second.wrapper->m_hObject = nullptr;
-    tempObjects().clear();
-    for (auto& entry : tempDCs()) {
-        entry.second.wrapper->m_hDC = nullptr;
-        entry.second.wrapper->m_hAttribDC = nullptr;
+    switch (type) {
+    case OBJ_FONT:
+        return dynamic_cast<CFont*>(w) != nullptr;
+    case OBJ_BITMAP:
+        return dynamic_cast<CBitmap*>(w) != nullptr;
+    case OBJ_BRUSH:
+        return dynamic_cast<CBrush*>(w) != nullptr;
+    case OBJ_PEN:
+        return dynamic_cast<CPen*>(w) != nullptr;
+    default:
+        return typeid(*w) == typeid(CGdiObject);
     }
-    tempDCs().clear();
-}
-
-void scheduleCleanup()
-{
-    static bool scheduled = false;
-    if (scheduled || !QCoreApplication::instance())
-        return;
-    scheduled = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        scheduled = false;
-        deleteTemporaries();
-    });
 }
 
 CGdiObject* temporaryObject(HGDIOBJ h)
@@ -67,12 +63,10 @@ CGdiObject* temporaryObject(HGDIOBJ h)
     if (type == 0)
         return nullptr;
     auto& map = tempObjects();
-    auto it = map.find(h);
-    if (it != map.end()) {
-        if (it->second.type == type)
-            return it->second.wrapper.get();
-        it->second.wrapper->m_hObject = nullptr;
-        map.erase(it);
+    if (CGdiObject* w = map.find(h)) {
+        if (wrapsType(w, type))
+            return w;
+        map.remove(h);
     }
     std::unique_ptr<CGdiObject> w;
     switch (type) {
@@ -93,10 +87,7 @@ CGdiObject* temporaryObject(HGDIOBJ h)
         break;
     }
     w->m_hObject = h;
-    CGdiObject* result = w.get();
-    map[h] = TempObject{std::move(w), type};
-    scheduleCleanup();
-    return result;
+    return map.add(h, std::move(w));
 }
 
 }  // namespace
@@ -264,15 +255,11 @@ CDC* CDC::FromHandle(HDC h)
     if (!h || ::GetObjectType(h) == 0)
         return nullptr;
     auto& map = tempDCs();
-    auto it = map.find(h);
-    if (it != map.end())
-        return it->second.wrapper.get();
+    if (CDC* w = map.find(h))
+        return w;
     auto w = std::make_unique<CDC>();
     w->m_hDC = w->m_hAttribDC = h;
-    CDC* result = w.get();
-    map[h] = TempDC{std::move(w)};
-    scheduleCleanup();
-    return result;
+    return map.add(h, std::move(w));
 }
 
 BOOL CDC::Attach(HDC hDC)

@@ -2,7 +2,7 @@
 // any parent, and automation calls on the control that a window hosts.
 #include "afxdisp.h"
 #include "afxwnd.h"
-#include "bridge.h"
+#include "user_hooks.h"
 
 namespace {
 

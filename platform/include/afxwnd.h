@@ -325,6 +325,11 @@ public:
     // its template places it at 0,0.
     virtual BOOL CheckAutoCenter();
 
+    // WM_INITDIALOG, from the dialog's message map: runs OnInitDialog, then
+    // centres the dialog if the initialisation neither showed nor moved it
+    // and CheckAutoCenter asks for it.
+    afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);

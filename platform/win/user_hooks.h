@@ -4,9 +4,11 @@
 // need nothing of the window manager's internals.
 #pragma once
 
+#include "diagnostics.h"
 #include "winuser.h"
 
 #include <functional>
+#include <string>
 
 namespace platform::user {
 
@@ -31,4 +33,42 @@ INT_PTR runModalLoop(HWND dlg);
 typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
 void setMessageBoxHook(MessageBoxHook hook);
 
+// A program's life: makes the Qt application (whose loops a termination
+// signal ends), runs the body and returns its result.
+int runProgram(int argc, char** argv, const std::function<int()>& body);
+
+// Runs the event loop until the window is destroyed or the application
+// quits.
+void runWhileWindowLives(HWND hwnd);
+
+// The program's name: the application's, else its file's base name; empty
+// without an application.
+std::string programName();
+
+// Objects that outlive the message that ends them. A handler may still hold a
+// pointer to an object that a call it made has destroyed or made stale: a
+// window's record, a temporary wrapper of a handle. The rule, in both layers:
+// such an object is freed only when no message is being handled. A release
+// queued here runs from the event loop once the nesting of messages is back
+// at zero (a modal loop that runs inside a handler is not idle: the release
+// waits until the handler has returned); releases run in the order they were
+// queued. Without a running event loop they never run, and what they would
+// free goes when its owner does, at exit.
+void releaseWhenIdle(std::function<void()> release);
+
+// How many messages are being handled right now, innermost included.
+int messageDepth();
+
 }  // namespace platform::user
+
+namespace platform {
+
+// Creates the control registered under a class id's text
+// ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") as a child window; NULL when the
+// container is not enabled or the class is not registered. The control
+// container's, for the framework's CWnd::CreateControl (bridge.h declares it
+// for the window manager's own sources).
+HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, HWND parent,
+                         int id);
+
+}  // namespace platform

@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace platform::user {
 
@@ -14,6 +17,35 @@ namespace {
 
 MessageFilter g_filter = nullptr;
 int g_depth = 0;
+
+// The releases waiting for a moment when no message is being handled.
+std::vector<std::function<void()>> g_releases;
+bool g_releaseScheduled = false;
+bool g_releasing = false;
+
+void scheduleReleases(int delayMs)
+{
+    if (g_releaseScheduled || !QCoreApplication::instance())
+        return;
+    g_releaseScheduled = true;
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), [] {
+        g_releaseScheduled = false;
+        if (g_depth > 0) {
+            // Still inside a handler (a nested loop runs timers): look again
+            // a little later rather than spinning.
+            scheduleReleases(50);
+            return;
+        }
+        std::vector<std::function<void()>> due;
+        due.swap(g_releases);
+        g_releasing = true;
+        for (auto& release : due)
+            release();
+        g_releasing = false;
+        if (!g_releases.empty())
+            scheduleReleases(50);
+    });
+}
 
 }  // namespace
 
@@ -28,6 +60,18 @@ MessageScope::~MessageScope()
 int MessageScope::depth()
 {
     return g_depth;
+}
+
+int messageDepth()
+{
+    return g_depth;
+}
+
+void releaseWhenIdle(std::function<void()> release)
+{
+    g_releases.push_back(std::move(release));
+    if (!g_releasing)
+        scheduleReleases(g_depth > 0 ? 50 : 0);
 }
 
 DWORD nowMs()

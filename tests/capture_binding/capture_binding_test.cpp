@@ -15,8 +15,8 @@
 
 #include "afxdisp.h"
 #include "afxwin.h"
-#include "capture/audio_capture.h"
-#include "capture/capture_ids.h"
+#include "audio_capture.h"
+#include "capture_ids.h"
 #include "capture_control.h"
 
 using quorvel::engine::OutputFormat;

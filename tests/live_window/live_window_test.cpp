@@ -22,11 +22,11 @@
 
 #include "afxwin.h"
 #include "afxdisp.h"
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "capture_control.h"
 #include "engine_support.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
+#include "resource.h"
+#include "recorder_dlg.h"
 #include "user_internal.h"
 
 using namespace enginetest;

@@ -2,7 +2,7 @@
 
 #include "afxwin.h"
 #include "afxdisp.h"
-#include "capture/audio_capture.h"
+#include "audio_capture.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "bridge.h"
 #include "fake_capture.h"
 #include "run_dialog.h"
-#include "res/resource.h"
+#include "resource.h"
 #include "test_desktop.h"
-#include "ui/help/help_info_dlg.h"
-#include "ui/main/recorder_dlg.h"
+#include "help_info_dlg.h"
+#include "recorder_dlg.h"
 
 namespace {
 

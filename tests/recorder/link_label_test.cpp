@@ -13,10 +13,10 @@
 
 #include "afxwin.h"
 #include "bridge.h"
-#include "res/resource.h"
+#include "resource.h"
 #include "test_desktop.h"
-#include "ui/skin/link_label.h"
-#include "ui/skin/link_rules.h"
+#include "link_label.h"
+#include "link_rules.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "afxwin.h"
 #include "afxdisp.h"
 #include "bridge.h"
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "fake_capture.h"
 #include "run_dialog.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
-#include "ui/skin/text_colors.h"
+#include "resource.h"
+#include "recorder_dlg.h"
+#include "text_colors.h"
 #include "user_internal.h"
 
 using Calls = std::vector<std::string>;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "afxwin.h"
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 #include "fake_capture.h"
 #include "run_dialog.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
+#include "resource.h"
+#include "recorder_dlg.h"
 #include "user_internal.h"
 
 using Calls = std::vector<std::string>;

@@ -14,8 +14,8 @@
 #include "bridge.h"
 #include "fake_capture.h"
 #include "run_dialog.h"
-#include "res/resource.h"
-#include "ui/main/recorder_dlg.h"
+#include "resource.h"
+#include "recorder_dlg.h"
 
 namespace {
 

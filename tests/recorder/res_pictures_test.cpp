@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#include "res/resource.h"
+#include "resource.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "res/resource.h"
+#include "resource.h"
 
 #include "dlgtemplate.h"
 #include "wingdi.h"

@@ -20,8 +20,8 @@
 
 #include "afxwin.h"
 #include "bridge.h"
-#include "ui/skin/buffer_dc.h"
-#include "ui/skin/skin_button.h"
+#include "buffer_dc.h"
+#include "skin_button.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "afxwin.h"
 #include "bridge.h"
-#include "res/resource.h"
-#include "ui/skin/link_label.h"
+#include "resource.h"
+#include "link_label.h"
 
 namespace {
 

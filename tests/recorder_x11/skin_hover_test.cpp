@@ -17,7 +17,7 @@
 
 #include "afxwin.h"
 #include "bridge.h"
-#include "ui/skin/skin_button.h"
+#include "skin_button.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/help/about_box.h"
+#include "about_box.h"
 
 CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD, NULL) {}
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "afxwin.h"
-#include "res/resource.h"
+#include "resource.h"
 
 class CAboutBox : public CDialog {
 public:

@@ -1,4 +1,4 @@
-#include "ui/help/help_info_dlg.h"
+#include "help_info_dlg.h"
 
 #include "winshell.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "afxwin.h"
-#include "res/resource.h"
-#include "ui/skin/link_label.h"
+#include "resource.h"
+#include "link_label.h"
 
 class CHelpInfoDlg : public CDialog {
 public:

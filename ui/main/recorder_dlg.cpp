@@ -1,12 +1,12 @@
-#include "ui/main/recorder_dlg.h"
+#include "recorder_dlg.h"
 
 #include <cstdlib>
 
-#include "capture/capture_ids.h"
+#include "capture_ids.h"
 
-#include "ui/help/about_box.h"
-#include "ui/help/help_info_dlg.h"
-#include "ui/skin/text_colors.h"
+#include "about_box.h"
+#include "help_info_dlg.h"
+#include "text_colors.h"
 
 // The elapsed-time timer: id 1 on the dialog, a tick every 10 ms, 100 ticks a
 // second.

@@ -5,11 +5,11 @@
 
 #include "afxwin.h"
 #include "afxdisp.h"
-#include "capture/audio_capture.h"
-#include "res/resource.h"
-#include "ui/skin/skin_button.h"
-#include "ui/skin/skin_label.h"
-#include "ui/skin/tinted_button.h"
+#include "audio_capture.h"
+#include "resource.h"
+#include "skin_button.h"
+#include "skin_label.h"
+#include "tinted_button.h"
 
 // The output format chosen in the radio group; also the value written to the
 // control's output-format property.

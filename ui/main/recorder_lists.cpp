@@ -1,7 +1,7 @@
 // The main window follows the capture control's device lists: when the
 // control says that they changed, the Audio Device and Input Pin boxes are
 // filled again, keeping the device and the input chosen.
-#include "ui/main/recorder_dlg.h"
+#include "recorder_dlg.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/skin/buffer_dc.h"
+#include "buffer_dc.h"
 
 CBufferDC::CBufferDC(CDC* pDC)
 {

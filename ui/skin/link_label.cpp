@@ -1,6 +1,6 @@
-#include "ui/skin/link_label.h"
+#include "link_label.h"
 
-#include "ui/skin/link_rules.h"
+#include "link_rules.h"
 
 // The hover poll: timer 1 on the label's window, every 100 ms.
 #define HOVER_TIMER_ID 1

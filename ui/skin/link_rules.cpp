@@ -1,4 +1,4 @@
-#include "ui/skin/link_rules.h"
+#include "link_rules.h"
 
 #include "winshell.h"
 

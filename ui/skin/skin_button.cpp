@@ -1,6 +1,6 @@
-#include "ui/skin/skin_button.h"
+#include "skin_button.h"
 
-#include "ui/skin/buffer_dc.h"
+#include "buffer_dc.h"
 
 BEGIN_MESSAGE_MAP(CSkinButton, CButton)
 ON_WM_MOUSEMOVE()

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "afxwin.h"
-#include "res/resource.h"
+#include "resource.h"
 
 // The settings of one skin button: corner size in pixels, a bitmap resource
 // id per state (0 = no bitmap for that state) and whether the edges are

@@ -1,4 +1,4 @@
-#include "ui/skin/skin_label.h"
+#include "skin_label.h"
 
 BEGIN_MESSAGE_MAP(CSkinLabel, CStatic)
 ON_WM_PAINT()

@@ -1,4 +1,4 @@
-#include "ui/skin/text_colors.h"
+#include "text_colors.h"
 
 #include <cstring>
 

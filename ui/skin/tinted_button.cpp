@@ -1,4 +1,4 @@
-#include "ui/skin/tinted_button.h"
+#include "tinted_button.h"
 
 BEGIN_MESSAGE_MAP(CTintedButton, CButton)
 ON_WM_CTLCOLOR_REFLECT()

@@ -1,5 +1,5 @@
 // The capture control's automation face: an IDispatch that serves the
-// control's dispatch ids (capture/capture_ids.h) on top of the capture
+// control's dispatch ids (capture_ids.h) on top of the capture
 // engine, the name-list objects it hands out, the events it fires to its
 // container (a recording ended by itself, the device lists changed), and its
 // registration with the control container under the control's CLSID.

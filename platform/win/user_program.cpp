@@ -1,0 +1,92 @@
+// The program around the windows: the Qt application that a program's entry
+// makes, the ending of every loop on a termination signal, the loop that runs
+// while the main window lives, and the program's name.
+//
+// SIGTERM, SIGINT and SIGHUP (a `kill`, Ctrl+C, the end of a session) end the
+// program the way closing its windows does: every event loop, the modal ones
+// included, is told to end, so each dialog returns from its modal loop and is
+// destroyed with everything it holds, and the program returns from main.
+// The build may name the program's desktop entry (PLATFORM_DESKTOP_FILE_NAME):
+// Wayland compositors and docks match windows to their launcher by it.
+#include "user_hooks.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::user {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int signo)
+{
+    // Only what is safe in a signal handler: the rest happens in the loop.
+    int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(signo);
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void endOnTerminationSignals(QApplication& app)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        unsigned char byte;
+        while (::read(g_signalPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signo, &action, nullptr);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const std::function<int()>& body)
+{
+    QApplication qapp(argc, argv);
+#ifdef PLATFORM_DESKTOP_FILE_NAME
+    QGuiApplication::setDesktopFileName(QStringLiteral(PLATFORM_DESKTOP_FILE_NAME));
+#endif
+    endOnTerminationSignals(qapp);
+    return body();
+}
+
+void runWhileWindowLives(HWND hwnd)
+{
+    QEventLoop loop;
+    QObject watcher;
+    QTimer* poll = new QTimer(&watcher);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (!IsWindow(hwnd))
+            loop.quit();
+    });
+    poll->start(50);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string programName()
+{
+    QString n = QCoreApplication::applicationName();
+    if (n.isEmpty() && QCoreApplication::instance())
+        n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return n.toStdString();
+}
+
+}  // namespace platform::user
