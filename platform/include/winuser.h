@@ -562,6 +562,7 @@ typedef struct tagTRACKMOUSEEVENT {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79

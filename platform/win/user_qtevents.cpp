@@ -80,6 +80,8 @@ UINT virtualKeyOf(const QKeyEvent* ke)
         return VK_CONTROL;
     case Qt::Key_Alt:
         return VK_MENU;
+    case Qt::Key_Menu:
+        return VK_APPS;
     default:
         return 0;
     }
@@ -177,6 +179,14 @@ bool routeKey(Window* w, QKeyEvent* ke)
     const HWND rootHwnd = rootOf(w)->hwnd;
     if (press && alt && vk == VK_SPACE) {
         SendMessageA(rootHwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        ke->accept();
+        return true;
+    }
+    // The Menu key and Shift+F10 ask the focused window for its context menu
+    // at no position; default processing passes the request up to the
+    // top-level window, which opens its system menu at its corner.
+    if (press && (vk == VK_APPS || (vk == VK_F10 && (ke->modifiers() & Qt::ShiftModifier)))) {
+        SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), LPARAM(-1));
         ke->accept();
         return true;
     }
@@ -302,6 +312,8 @@ bool routeEvent(HostBase* host, QEvent* e)
         return true;
     case QEvent::WindowActivate:
         noteActive(rootOf(w)->hwnd);
+        if (!w->parent)
+            bringModalForward(w);
         return false;
     default:
         return false;
