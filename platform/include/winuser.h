@@ -926,3 +926,9 @@ typedef struct tagSTYLESTRUCT {
 // text: for a control that shows a picture and no caption. An empty name
 // brings the text back. FALSE for an invalid handle.
 BOOL SetWindowAccessibleName(HWND hwnd, LPCSTR name);
+// The role a window has for assistive technologies in place of the one its
+// class gives: ROLE_SYSTEM_LINK makes a notifying static control a link,
+// whose jump action clicks it. 0 brings the class's role back. FALSE for an
+// invalid handle.
+#define ROLE_SYSTEM_LINK 0x1E
+BOOL SetWindowAccessibleRole(HWND hwnd, DWORD role);

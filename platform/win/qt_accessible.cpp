@@ -152,8 +152,19 @@ HWND labelOf(HWND hwnd)
     return best;
 }
 
+// The role given with SetWindowAccessibleRole, or 0.
+constexpr char kRoleProperty[] = "quorvelAccessibleRole";
+
+DWORD annotatedRole(HWND hwnd)
+{
+    QWidget* w = platform::widgetOf(hwnd);
+    return w ? DWORD(w->property(kRoleProperty).toUInt()) : 0;
+}
+
 QAccessible::Role roleOf(HWND hwnd)
 {
+    if (annotatedRole(hwnd) == ROLE_SYSTEM_LINK)
+        return QAccessible::Link;
     DWORD style = styleOf(hwnd);
     bool child = (style & WS_CHILD) != 0;
     switch (kindOf(hwnd)) {
@@ -266,6 +277,12 @@ public:
         case QAccessible::Graphic:
             s.focusable = false;
             break;
+        case QAccessible::Link:
+            s.linked = true;
+            s.traversed = false;
+            s.focusable = (style & WS_TABSTOP) != 0;
+            s.focused = s.focusable && GetFocus() == h;
+            break;
         case QAccessible::Dialog: {
             HWND owner = GetWindow(h, GW_OWNER);
             s.modal = owner && !IsWindowEnabled(owner);
@@ -344,6 +361,9 @@ public:
         case QAccessible::ComboBox:
             names << showMenuAction();
             break;
+        case QAccessible::Link:
+            names << jumpAction();
+            break;
         default:
             break;
         }
@@ -361,11 +381,19 @@ public:
             SendMessageA(h, BM_CLICK, 0, 0);
         else if (action == showMenuAction())
             SendMessageA(h, CB_SHOWDROPDOWN, TRUE, 0);
+        else if (action == jumpAction() && roleOf(h) == QAccessible::Link)
+            // What a click on the link does: the static control tells its
+            // parent.
+            SendMessageA(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), STN_CLICKED),
+                         reinterpret_cast<LPARAM>(h));
         else if (action == setFocusAction())
             SetFocus(h);
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The action of a link, by the name assistive technologies know it.
+    static QString jumpAction() { return QStringLiteral("jump"); }
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -420,7 +448,7 @@ private:
         if (!h)
             return false;
         QAccessible::Role r = roleOf(h);
-        return r == QAccessible::StaticText || r == QAccessible::ComboBox;
+        return r == QAccessible::StaticText || r == QAccessible::ComboBox || r == QAccessible::Link;
     }
 
     QString shownText() const
@@ -521,6 +549,15 @@ void accessibleCheckChanged(QWidget* widget)
 }
 
 }  // namespace platform
+
+BOOL SetWindowAccessibleRole(HWND hwnd, DWORD role)
+{
+    QWidget* widget = platform::widgetOf(hwnd);
+    if (!widget)
+        return FALSE;
+    widget->setProperty(kRoleProperty, role ? QVariant(uint(role)) : QVariant());
+    return TRUE;
+}
 
 BOOL SetWindowAccessibleName(HWND hwnd, LPCSTR name)
 {
