@@ -89,6 +89,14 @@ QString withoutMnemonics(const QString& text)
     return r;
 }
 
+// A text as the text interface shows it: static controls with SS_NOPREFIX
+// show it as it is, others without the mnemonic marks.
+QString withoutMnemonicsUnlessLiteral(HWND h, const QString& text)
+{
+    bool literal = kindOf(h) == WindowKind::Static && (styleOf(h) & SS_NOPREFIX);
+    return literal ? text : withoutMnemonics(text);
+}
+
 bool isPictureStatic(DWORD style)
 {
     UINT type = style & SS_TYPEMASK;
@@ -159,6 +167,35 @@ DWORD annotatedRole(HWND hwnd)
 {
     QWidget* w = platform::widgetOf(hwnd);
     return w ? DWORD(w->property(kRoleProperty).toUInt()) : 0;
+}
+
+// The caption of a field that shows a value: a static control is labelled by
+// the text static on its row, ending with a colon, that ends nearest to its
+// left ("Recording time:" for the time shown beside it).
+HWND captionOf(HWND hwnd)
+{
+    if (kindOf(hwnd) != WindowKind::Static || isPictureStatic(styleOf(hwnd)) ||
+        windowText(hwnd).endsWith(QLatin1Char(':')))
+        return nullptr;
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return nullptr;
+    HWND best = nullptr;
+    int bestGap = INT_MAX;
+    for (HWND s = GetWindow(hwnd, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
+        if (s == hwnd || !IsWindowVisible(s) || !isTextStatic(s) || !windowText(s).endsWith(QLatin1Char(':')))
+            continue;
+        RECT sr;
+        if (!GetWindowRect(s, &sr))
+            continue;
+        bool sameRow = sr.top < r.bottom && sr.bottom > r.top;
+        int gap = r.left - sr.right;
+        if (sameRow && gap >= 0 && gap < bestGap) {
+            best = s;
+            bestGap = gap;
+        }
+    }
+    return best;
 }
 
 QAccessible::Role roleOf(HWND hwnd)
@@ -298,13 +335,22 @@ public:
     {
         QList<QPair<QAccessibleInterface*, QAccessible::Relation>> r = QAccessibleWidget::relations(match);
         HWND h = hwnd();
-        if (h && (match & QAccessible::Label) && roleOf(h) == QAccessible::ComboBox &&
-            widget()->accessibleName().isEmpty()) {
-            if (HWND label = labelOf(h))
-                if (QWidget* lw = platform::widgetOf(label))
-                    if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(lw))
-                        r.append(qMakePair(li, QAccessible::Relation(QAccessible::Label)));
-        }
+        if (!h || !(match & QAccessible::Label))
+            return r;
+        // A combo box and a link are labelled by the text before them, a
+        // field by its caption.
+        HWND label = nullptr;
+        QAccessible::Role role = roleOf(h);
+        if (role == QAccessible::ComboBox && widget()->accessibleName().isEmpty())
+            label = labelOf(h);
+        else if (role == QAccessible::Link)
+            label = labelOf(h);
+        else if (role == QAccessible::StaticText)
+            label = captionOf(h);
+        if (label)
+            if (QWidget* lw = platform::widgetOf(label))
+                if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(lw))
+                    r.append(qMakePair(li, QAccessible::Relation(QAccessible::Label)));
         return r;
     }
 
@@ -530,12 +576,24 @@ void accessibleWindowCreated(QWidget* widget)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
-void accessibleTextChanged(QWidget* widget)
+void accessibleTextChanged(QWidget* widget, const std::string& oldText)
 {
     if (!widget)
         return;
     QAccessibleEvent name(widget, QAccessible::NameChanged);
     announce(&name);
+    // What review reads is the text interface: it is told the whole text was
+    // replaced, so a reader that keeps a copy reads the new one.
+    if (!QAccessible::isActive() && !observer())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface || !iface->textInterface())
+        return;
+    QString before = QString::fromUtf8(oldText.c_str());
+    if (HWND h = platform::handleOf(widget); h && kindOf(h) != WindowKind::ComboBox)
+        before = withoutMnemonicsUnlessLiteral(h, before);
+    QAccessibleTextUpdateEvent update(widget, 0, before, iface->textInterface()->text(0, -1));
+    announce(&update);
 }
 
 void accessibleCheckChanged(QWidget* widget)

@@ -23,10 +23,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // Assistive technologies hear of a new text only: a field that is
         // set again and again to what it shows says nothing.
         bool changed = text != w->text;
+        std::string old = changed ? std::move(w->text) : std::string();
         w->text = std::move(text);
         textChanged(w);
         if (changed && lookup(hwnd))
-            platform::accessibleTextChanged(lookup(hwnd)->widget);
+            platform::accessibleTextChanged(lookup(hwnd)->widget, old);
         return TRUE;
     }
     case WM_GETTEXT: {
