@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +238,30 @@ TEST_F(HelpDialog, LinksTakeTheFocusAndOpenFromTheKeyboard)
             calls = desktop.WaitForCalls(3);
             ASSERT_EQ(calls.size(), 3u);
             EXPECT_EQ(calls[2].args, std::vector<std::string>{HOMEPAGE_URL});
+            help.EndDialog(IDOK);
+        });
+    });
+}
+
+// The home-page link is fitted to its text and shows the whole address on
+// one line: its ink reaches the right end of the fitted window.
+TEST_F(HelpDialog, TheHomePageLinkShowsTheWholeAddressOnOneLine)
+{
+    CRecorderDlg main;
+    RunDialog(main, [&] {
+        WithHelpDialog(main, [&](CHelpInfoDlg& help) {
+            QWidget* link = platform::widgetOf(help.m_lnkHomePage.m_hWnd);
+            ASSERT_NE(link, nullptr);
+            QImage shot = link->grab().toImage();
+            int right = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    QColor c = shot.pixelColor(x, y);
+                    if (c.blue() > 150 && c.red() < 120 && c.green() < 120)
+                        right = std::max(right, x);
+                }
+            ASSERT_GE(right, 0) << "no link ink";
+            EXPECT_GE(right, shot.width() - 1 - 4) << "the address stops short: wrapped onto a hidden line";
             help.EndDialog(IDOK);
         });
     });
