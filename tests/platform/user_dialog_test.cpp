@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -287,6 +288,45 @@ TEST_F(UserDialog, TabEntersARadioGroupOnItsCheckedButton)
     CheckRadioButton(dlg, 101, 104, 0);
     key(cancel, Qt::Key_Tab);
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+}
+
+// A key held down repeats as a release and a press with one timestamp. The
+// repeats of a key that went down in another window (a message box that its
+// press closed) press nothing here; the repeats of a key pressed here act as
+// presses, and so does a new press.
+TEST_F(UserDialog, RepeatsOfAKeyPressedElsewhereDoNothing)
+{
+    ASSERT_TRUE(make());
+    HWND cancel = GetDlgItem(dlg, IDCANCEL), combo = GetDlgItem(dlg, 106);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(cancel);
+    pump();
+    auto send = [&](QEvent::Type type, Qt::Key k, ulong time) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(platform::widgetOf(GetFocus()), &e);
+    };
+    g_commands.clear();
+    // Return went down elsewhere at 1000 and repeats here.
+    send(QEvent::KeyRelease, Qt::Key_Return, 1500);
+    send(QEvent::KeyPress, Qt::Key_Return, 1500);
+    send(QEvent::KeyRelease, Qt::Key_Return, 1530);
+    send(QEvent::KeyPress, Qt::Key_Return, 1530);
+    EXPECT_TRUE(g_commands.empty()) << "a repeat of a key pressed elsewhere pressed a button";
+    send(QEvent::KeyRelease, Qt::Key_Return, 1600);
+    // Tab pressed here, held: its repeats go on moving the focus.
+    send(QEvent::KeyPress, Qt::Key_Tab, 2000);
+    EXPECT_EQ(GetFocus(), combo);
+    send(QEvent::KeyRelease, Qt::Key_Tab, 2600);
+    send(QEvent::KeyPress, Qt::Key_Tab, 2600);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+    send(QEvent::KeyRelease, Qt::Key_Tab, 2700);
+    // A new press of Return acts.
+    SetFocus(cancel);
+    send(QEvent::KeyPress, Qt::Key_Return, 3000);
+    send(QEvent::KeyRelease, Qt::Key_Return, 3100);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0], MAKEWPARAM(IDCANCEL, BN_CLICKED));
 }
 
 struct MenuKeyCase {
