@@ -439,7 +439,8 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (!unitRect(*image).contains(p))
         return CLR_INVALID;
     qreal ratio = image->devicePixelRatio();
-    return platform::colorrefOf(image->pixelColor(ratio > 1.0 ? QPoint(qFloor(p.x() * ratio), qFloor(p.y() * ratio)) : p));
+    return platform::colorrefOf(
+        image->pixelColor(ratio > 1.0 ? QPoint(qFloor(p.x() * ratio), qFloor(p.y() * ratio)) : p));
 }
 
 // ---------------------------------------------------------------- text

@@ -38,8 +38,7 @@ void bringModalForward(Window* root)
         return;
     QWidget* target = nullptr;
     for (Window* o : allWindows())
-        if (o->owner == root->hwnd && !o->parent && o->widget && o->widget->isVisible() &&
-            !(o->style & WS_DISABLED))
+        if (o->owner == root->hwnd && !o->parent && o->widget && o->widget->isVisible() && !(o->style & WS_DISABLED))
             target = o->widget;
     if (!target)
         target = QApplication::activeModalWidget();

@@ -170,9 +170,9 @@ bool routeMouse(Window* w, QMouseEvent* me)
 // in this one: a key reaches a window when it goes down there, as a real key
 // pressed and let go does.
 struct HeldKey {
-    HWND root = nullptr;         // the top-level window the press went to
-    ulong lastRelease = 0;       // the timestamp of the latest release
-    bool released = false;       // a release was seen since that press
+    HWND root = nullptr;    // the top-level window the press went to
+    ulong lastRelease = 0;  // the timestamp of the latest release
+    bool released = false;  // a release was seen since that press
 };
 std::map<UINT, HeldKey>& heldKeys()
 {

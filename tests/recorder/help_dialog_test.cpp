@@ -227,7 +227,8 @@ TEST_F(HelpDialog, LinksTakeTheFocusAndOpenFromTheKeyboard)
             EXPECT_EQ(calls[1].args, std::vector<std::string>{"mailto:" SUPPORT_ADDRESS});
             EXPECT_TRUE(::IsWindow(help.m_hWnd)) << "Enter on a link ended the dialog";
 
-            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(platform::widgetOf(help.m_lnkHomePage.m_hWnd));
+            QAccessibleInterface* a =
+                QAccessible::queryAccessibleInterface(platform::widgetOf(help.m_lnkHomePage.m_hWnd));
             ASSERT_NE(a, nullptr);
             EXPECT_EQ(a->role(), QAccessible::Link);
             EXPECT_EQ(a->text(QAccessible::Name).toStdString(), HOMEPAGE_URL);

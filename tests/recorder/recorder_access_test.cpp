@@ -199,8 +199,9 @@ TEST_F(RecorderAccess, TabOrderLeavesOutTheCaptureControl)
             order.push_back(::GetDlgCtrlID(at));
             at = ::GetNextDlgTabItem(dlg.m_hWnd, at, FALSE);
         } while (at && at != first && order.size() < 40);
-        EXPECT_EQ(order, (std::vector<int>{IDC_DEVICE, IDC_PIN, IDC_WAVE, IDC_CHANNEL, IDC_BITS, IDC_SAMPLERATE, IDC_PROFILE,
-                                           IDC_BITRATE, IDC_START, IDC_STOP, IDC_HELPBTN, IDC_MINIMIZE, IDC_CLOSE}));
+        EXPECT_EQ(order,
+                  (std::vector<int>{IDC_DEVICE, IDC_PIN, IDC_WAVE, IDC_CHANNEL, IDC_BITS, IDC_SAMPLERATE, IDC_PROFILE,
+                                    IDC_BITRATE, IDC_START, IDC_STOP, IDC_HELPBTN, IDC_MINIMIZE, IDC_CLOSE}));
         EXPECT_FALSE(::IsWindowVisible(dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd));
     });
 }
