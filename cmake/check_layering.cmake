@@ -30,6 +30,7 @@ set(qt_allowed
   tests/common/
   tests/engine_control/
   tests/platform/
+  tests/platform_hidpi/
   tests/platform_x11/
   tests/recorder/
   tests/recorder_x11/
