@@ -33,7 +33,7 @@ cleanup() {
   if [ -f "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
     kill "$(cat "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
   fi
-  for p in $(pgrep -f "speech-dispatcher.*$work" 2>/dev/null || true); do kill "$p" 2>/dev/null || true; done
+  for p in $(pgrep -f "speech-dispatcher.*$work|dbus-daemon.*$work" 2>/dev/null || true); do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,7 +42,9 @@ chmod 700 "$work/runtime"
 
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || { echo "e2e: at-spi2-core is not installed"; exit 1; }
-"$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
+# The accessibility bus in the test's own runtime folder, so that its daemon
+# is found and ended with the test.
+XDG_RUNTIME_DIR="$work/runtime" "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
 bus=$!
 
 log=$work/orca.log
