@@ -26,8 +26,14 @@ pid=
 bus=
 reader=
 cleanup() {
+  # Each is asked to end first (Orca puts back the keyboard settings it
+  # changed), then made to.
   for p in "$pid" "$reader" "$bus"; do
-    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then kill -KILL "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; fi
+    [ -n "$p" ] && kill -0 "$p" 2>/dev/null || continue
+    kill "$p" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
   done
   # Orca's speech server, started for this session.
   if [ -f "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid" ]; then
