@@ -35,6 +35,7 @@ set(qt_allowed
   tests/engine_control/
   tests/live_window/
   tests/platform/
+  tests/platform_hidpi/
   tests/platform_x11/
   tests/recorder/
   tests/recorder_x11/

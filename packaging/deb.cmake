@@ -9,7 +9,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel-recorder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvel")
-set(CPACK_PACKAGE_CONTACT "Quorvel Audio Recorder developers <support@quorvel.example>")
+set(CPACK_PACKAGE_CONTACT "Quorvel Audio Recorder developers <${QUORVEL_SUPPORT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop audio recorder for WAV, WMA and MP3")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Quorvel Audio Recorder records from any input of the desktop's sound server
@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorvel.example/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_HOMEPAGE}")
 # Libraries the program and its module link come from dpkg-shlibdeps; what
 # they load by name is listed here: Qt's X11 platform plugin, the fonts that
 # the window's serif text resolves to. Wayland sessions and opening the help

@@ -33,12 +33,14 @@ constexpr const char kCaptureClsid[] = AUDIOCAPTURE_CLSID_TEXT;
 //
 // Template order is also the tab and z order. The radio group runs from
 // IDC_WAVE (the only radio button with WS_GROUP) to IDC_DEVICE_LABEL; the
-// group box inside it is no radio button and takes no index.
+// group box inside it is no radio button and takes no index. IDC_WAVE is the
+// group's tab stop, so that Tab reaches the output type: the dialog manager
+// enters the group on its checked button, and the arrow keys choose within.
 const DLGITEM_DATA kMainItems[] = {
     // style, exStyle, x, y, cx, cy, id, class, text
     {kComboStyle, 0, 61, 13, 90, 124, IDC_DEVICE, "COMBOBOX", ""},
     {kComboStyle, 0, 192, 13, 86, 154, IDC_PIN, "COMBOBOX", ""},
-    {kChild | BS_AUTORADIOBUTTON | WS_GROUP, 0, 19, 63, 32, 11, IDC_WAVE, "BUTTON", "Wave"},
+    {kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 19, 63, 32, 11, IDC_WAVE, "BUTTON", "Wave"},
     {kChild | BS_AUTORADIOBUTTON, 0, 19, 84, 36, 12, IDC_WMA, "BUTTON", "WMA"},
     {kChild | BS_AUTORADIOBUTTON, 0, 19, 106, 29, 10, IDC_MP3, "BUTTON", "MP3"},
     {kChild | BS_GROUPBOX, 0, 13, 54, 268, 78, IDC_OUTPUT_TYPE, "BUTTON", "Output Type"},

@@ -365,35 +365,53 @@ QImage drawSmallButton(const QColor& faceColour, Inner inner)
 
 // ---- bitmaps 155-158: minimize and close ----
 
-// The glyph square: black, its symbol in white, in the given rectangle.
-void drawGlyph(QPainter& p, const QRect& square, bool close)
+// The title buttons are 19x18 pixels on the window (11x10 dialog units of the
+// main window's font), and the skin composes a face from the 10x9 corners of
+// its 22x22 picture, unscaled. So a face is drawn at the button's size and
+// then spread over the picture: each corner of the picture carries the
+// matching corner of the face, overlapping where the face is narrower than
+// two corners, and the picture's middle column and row repeat the face's
+// middle, for a button larger than the face.
+constexpr int kTitleW = 19, kTitleH = 18;
+constexpr int kCornerW = 10, kCornerH = 9;
+constexpr int kTitlePicture = 22;
+
+QImage spreadToCorners(const QImage& face)
 {
+    QImage img = canvas(kTitlePicture, kTitlePicture, Qt::white);
+    for (int y = 0; y < kTitlePicture; ++y) {
+        int fy = y < kCornerH ? y : y >= kTitlePicture - kCornerH ? y - (kTitlePicture - kTitleH) : kCornerH - 1;
+        for (int x = 0; x < kTitlePicture; ++x) {
+            int fx = x < kCornerW ? x : x >= kTitlePicture - kCornerW ? x - (kTitlePicture - kTitleW) : kCornerW - 1;
+            img.setPixel(x, y, face.pixel(fx, fy));
+        }
+    }
+    return img;
+}
+
+// A face at the button's size: black, the symbol in white; focused, inside a
+// one-pixel white margin.
+QImage drawTitleFace(bool close, bool focus)
+{
+    QImage face = canvas(kTitleW, kTitleH, Qt::white);
+    QPainter p(&face);
+    const QRect square = focus ? QRect(1, 1, kTitleW - 2, kTitleH - 2) : QRect(0, 0, kTitleW, kTitleH);
     p.fillRect(square, Qt::black);
-    const int s = square.width();
     if (close) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, s >= 20 ? 2.2 : 1.8, Qt::SolidLine, Qt::FlatCap));
-        const qreal m = s * 0.28;
-        const QRectF r = QRectF(square).adjusted(m, m, -m, -m);
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::FlatCap));
+        const QRectF r(5.0, 4.5, kTitleW - 10.0, kTitleH - 9.0);
         p.drawLine(r.topLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomLeft());
-        p.setRenderHint(QPainter::Antialiasing, false);
     } else {
-        const int m = s * 27 / 100;
-        const int bar = s >= 20 ? 3 : 2;
-        p.fillRect(square.left() + m, square.bottom() - m - bar + 2, s - 2 * m, bar, Qt::white);
+        p.fillRect(QRect(5, kTitleH - 7, kTitleW - 10, 2), Qt::white);
     }
+    return face;
 }
 
 QImage drawTitleButton(bool close, bool focus)
 {
-    QImage img = canvas(22, 22, Qt::white);
-    QPainter p(&img);
-    if (focus)
-        drawGlyph(p, QRect(3, 3, 16, 16), close);
-    else
-        drawGlyph(p, QRect(0, 0, 22, 22), close);
-    return img;
+    return spreadToCorners(drawTitleFace(close, focus));
 }
 
 }  // namespace

@@ -562,6 +562,7 @@ typedef struct tagTRACKMOUSEEVENT {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
@@ -925,3 +926,9 @@ typedef struct tagSTYLESTRUCT {
 // text: for a control that shows a picture and no caption. An empty name
 // brings the text back. FALSE for an invalid handle.
 BOOL SetWindowAccessibleName(HWND hwnd, LPCSTR name);
+// The role a window has for assistive technologies in place of the one its
+// class gives: ROLE_SYSTEM_LINK makes a notifying static control a link,
+// whose jump action clicks it. 0 brings the class's role back. FALSE for an
+// invalid handle.
+#define ROLE_SYSTEM_LINK 0x1E
+BOOL SetWindowAccessibleRole(HWND hwnd, DWORD role);

@@ -5,6 +5,8 @@
 // where Qt types meet the system's handles.
 #pragma once
 
+#include <string>
+
 #include "wintypes.h"
 
 #include <QColor>
@@ -68,8 +70,10 @@ void installAccessibility();
 // A window's widget is complete: an interface that Qt made for it while it
 // was being built gives way to the window's own.
 void accessibleWindowCreated(QWidget* widget);
-// The name of a window changed (its text did). Call only on a real change.
-void accessibleTextChanged(QWidget* widget);
+// The text of a window changed from oldText: its name, and for a window that
+// shows text (labels, fields, links) the text that a screen reader's review
+// reads. Call only on a real change.
+void accessibleTextChanged(QWidget* widget, const std::string& oldText);
 // A check box or radio button was checked or cleared.
 void accessibleCheckChanged(QWidget* widget);
 // Tests watch what the accessibility layer announces (the widget and the

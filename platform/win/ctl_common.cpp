@@ -5,6 +5,7 @@
 #include "wingdi.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace platform::user {
@@ -53,6 +54,24 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
     // Control text is smoothed as all other text is; the glyphs' solid
     // pixels have the DC's text colour.
     p.setFont(w->widget->font());
+    // A line that fits by the text's measured extent (what GetTextExtent
+    // reports, and what a window fitted to its text was sized by) is not
+    // broken, however the layout rounds the glyphs' advances.
+    if ((flags & Qt::TextWordWrap) && !t.contains(QLatin1Char('\n'))) {
+        QString shown = t;
+        if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) {
+            shown.clear();
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t[i] == QLatin1Char('&') && i + 1 < t.size())
+                    ++i;
+                else if (t[i] == QLatin1Char('&'))
+                    continue;
+                shown += t[i];
+            }
+        }
+        if (QFontMetrics(p.font()).horizontalAdvance(shown) <= r.width())
+            flags &= ~Qt::TextWordWrap;
+    }
     QRect bound = p.boundingRect(r, flags, t);
     if (c.opaque)
         p.fillRect(bound.intersected(r), c.back);

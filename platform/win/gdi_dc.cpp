@@ -82,6 +82,34 @@ const QImage* sourceImage(const DC* d)
     return b ? &b->image : nullptr;
 }
 
+QRect unitRect(const QImage& image)
+{
+    qreal r = image.devicePixelRatio();
+    if (r <= 1.0)
+        return image.rect();
+    return QRect(0, 0, qRound(image.width() / r), qRound(image.height() / r));
+}
+
+qreal deviceRatioOf(HDC hdc)
+{
+    DC* d = dc(hdc);
+    if (!d)
+        return 1.0;
+    switch (d->type) {
+    case DC::Memory:
+        if (const QImage* img = sourceImage(d))
+            return img->devicePixelRatio();
+        return 1.0;
+    case DC::Painter:
+        if (d->painter && d->painter->device())
+            return d->painter->device()->devicePixelRatioF();
+        return d->widget ? d->widget->devicePixelRatioF() : 1.0;
+    case DC::Measure:
+        return d->widget ? d->widget->devicePixelRatioF() : 1.0;
+    }
+    return 1.0;
+}
+
 bool paint(HDC hdc, const std::function<void(QPainter&)>& fn)
 {
     DC* d = dc(hdc);
@@ -447,7 +475,7 @@ int GetClipBox(HDC hdc, LPRECT r)
         break;
     case DC::Memory:
         if (const QImage* img = sourceImage(d))
-            device = img->rect();
+            device = unitRect(*img);
         break;
     case DC::Measure:
         if (d->widget)

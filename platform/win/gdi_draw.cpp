@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -115,20 +116,28 @@ BOOL blit(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, i
     QRect source(srcOrigin, QSize(std::abs(ws), std::abs(hs)));
     // Only the part of the source inside the bitmap is copied; the target
     // shrinks in proportion.
-    QRect inside = source & image->rect();
+    QRect inside = source & unitRect(*image);
     if (inside.isEmpty())
         return TRUE;
+    qreal ratio = image->devicePixelRatio();
     double sx = target.width() / source.width();
     double sy = target.height() / source.height();
     double left = flipX ? source.right() + 1 - (inside.right() + 1) : inside.left() - source.left();
     double top = flipY ? source.bottom() + 1 - (inside.bottom() + 1) : inside.top() - source.top();
     QRectF clipped(target.left() + left * sx, target.top() + top * sy, inside.width() * sx, inside.height() * sy);
-    QImage piece = image->copy(inside);
+    // The piece in the bitmap's own pixels: a bitmap made at the screen's
+    // ratio lands pixel for pixel on the window.
+    QImage piece = ratio > 1.0 ? image->copy(QRect(qRound(inside.left() * ratio), qRound(inside.top() * ratio),
+                                                   qRound(inside.width() * ratio), qRound(inside.height() * ratio)))
+                               : image->copy(inside);
     if (flipX || flipY)
         piece = piece.mirrored(flipX, flipY);
     int stretchMode = dest->st.stretchMode;
     paint(hdcDest, [&](QPainter& p) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode == HALFTONE);
+        // A picture with fewer pixels than the device has is scaled smoothly
+        // rather than in blocks.
+        qreal deviceRatio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode == HALFTONE || deviceRatio > ratio);
         p.setCompositionMode(compositionOf(rop));
         p.drawImage(clipped, piece, QRectF(piece.rect()));
     });
@@ -427,9 +436,11 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (!image)
         return CLR_INVALID;
     QPoint p = d->toDevice(QPoint(x, y));
-    if (!image->rect().contains(p))
+    if (!unitRect(*image).contains(p))
         return CLR_INVALID;
-    return platform::colorrefOf(image->pixelColor(p));
+    qreal ratio = image->devicePixelRatio();
+    return platform::colorrefOf(
+        image->pixelColor(ratio > 1.0 ? QPoint(qFloor(p.x() * ratio), qFloor(p.y() * ratio)) : p));
 }
 
 // ---------------------------------------------------------------- text

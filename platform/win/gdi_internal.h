@@ -48,9 +48,15 @@ struct Font : Object {
 
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
-    QImage image;  // Format_RGB32
+    // Format_RGB32. A bitmap made for a screen at a device pixel ratio above
+    // one has that many pixels per unit (the image's device pixel ratio); its
+    // size in units is the image's device-independent size.
+    QImage image;
     int bitsPixel = 32;
 };
+
+// The size of an image in units, whatever its device pixel ratio.
+QRect unitRect(const QImage& image);
 
 // Registers a new object as live and returns it as a handle.
 HGDIOBJ track(Object* object);
@@ -109,6 +115,9 @@ bool paint(HDC hdc, const std::function<void(QPainter&)>& fn);
 QFont fontOf(const DC* d);
 // The source image of a DC for blits (memory DCs), or nullptr.
 const QImage* sourceImage(const DC* d);
+// The device pixel ratio of what a DC draws on: the window's screen for a
+// window's DC, the bitmap's for a memory DC.
+qreal deviceRatioOf(HDC hdc);
 
 // Solid colour of a brush handle, including the system-colour brushes
 // (HBRUSH)(COLOR_x + 1).

@@ -5,6 +5,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstdlib>
@@ -415,8 +416,9 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
         auto* b = static_cast<Bitmap*>(o);
         BITMAP bm{};
         bm.bmType = 0;
-        bm.bmWidth = b->image.width();
-        bm.bmHeight = b->image.height();
+        QRect units = unitRect(b->image);
+        bm.bmWidth = units.width();
+        bm.bmHeight = units.height();
         bm.bmPlanes = 1;
         bm.bmBitsPixel = WORD(b->bitsPixel);
         bm.bmWidthBytes = ((bm.bmWidth * b->bitsPixel + 15) / 16) * 2;
@@ -500,7 +502,17 @@ static HBITMAP newBitmap(int cx, int cy, int bitsPixel)
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
 {
-    return newBitmap(cx, cy, 32);
+    // A bitmap compatible with a DC that ends on screen has the screen's
+    // pixels: drawing into it and copying it to the window stays as sharp as
+    // drawing on the window.
+    qreal ratio = platform::gdi::deviceRatioOf(hdc);
+    if (ratio <= 1.0 || cx <= 0 || cy <= 0)
+        return newBitmap(cx, cy, 32);
+    int pw = qCeil(cx * ratio), ph = qCeil(cy * ratio);
+    HBITMAP h = newBitmap(pw, ph, 32);
+    if (Bitmap* b = bitmap(h))
+        b->image.setDevicePixelRatio(ratio);
+    return h;
 }
 
 HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitCount, const void* bits)

@@ -89,6 +89,14 @@ QString withoutMnemonics(const QString& text)
     return r;
 }
 
+// A text as the text interface shows it: static controls with SS_NOPREFIX
+// show it as it is, others without the mnemonic marks.
+QString withoutMnemonicsUnlessLiteral(HWND h, const QString& text)
+{
+    bool literal = kindOf(h) == WindowKind::Static && (styleOf(h) & SS_NOPREFIX);
+    return literal ? text : withoutMnemonics(text);
+}
+
 bool isPictureStatic(DWORD style)
 {
     UINT type = style & SS_TYPEMASK;
@@ -152,8 +160,48 @@ HWND labelOf(HWND hwnd)
     return best;
 }
 
+// The role given with SetWindowAccessibleRole, or 0.
+constexpr char kRoleProperty[] = "quorvelAccessibleRole";
+
+DWORD annotatedRole(HWND hwnd)
+{
+    QWidget* w = platform::widgetOf(hwnd);
+    return w ? DWORD(w->property(kRoleProperty).toUInt()) : 0;
+}
+
+// The caption of a field that shows a value: a static control is labelled by
+// the text static on its row, ending with a colon, that ends nearest to its
+// left ("Recording time:" for the time shown beside it).
+HWND captionOf(HWND hwnd)
+{
+    if (kindOf(hwnd) != WindowKind::Static || isPictureStatic(styleOf(hwnd)) ||
+        windowText(hwnd).endsWith(QLatin1Char(':')))
+        return nullptr;
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return nullptr;
+    HWND best = nullptr;
+    int bestGap = INT_MAX;
+    for (HWND s = GetWindow(hwnd, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
+        if (s == hwnd || !IsWindowVisible(s) || !isTextStatic(s) || !windowText(s).endsWith(QLatin1Char(':')))
+            continue;
+        RECT sr;
+        if (!GetWindowRect(s, &sr))
+            continue;
+        bool sameRow = sr.top < r.bottom && sr.bottom > r.top;
+        int gap = r.left - sr.right;
+        if (sameRow && gap >= 0 && gap < bestGap) {
+            best = s;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
 QAccessible::Role roleOf(HWND hwnd)
 {
+    if (annotatedRole(hwnd) == ROLE_SYSTEM_LINK)
+        return QAccessible::Link;
     DWORD style = styleOf(hwnd);
     bool child = (style & WS_CHILD) != 0;
     switch (kindOf(hwnd)) {
@@ -266,6 +314,12 @@ public:
         case QAccessible::Graphic:
             s.focusable = false;
             break;
+        case QAccessible::Link:
+            s.linked = true;
+            s.traversed = false;
+            s.focusable = (style & WS_TABSTOP) != 0;
+            s.focused = s.focusable && GetFocus() == h;
+            break;
         case QAccessible::Dialog: {
             HWND owner = GetWindow(h, GW_OWNER);
             s.modal = owner && !IsWindowEnabled(owner);
@@ -281,13 +335,22 @@ public:
     {
         QList<QPair<QAccessibleInterface*, QAccessible::Relation>> r = QAccessibleWidget::relations(match);
         HWND h = hwnd();
-        if (h && (match & QAccessible::Label) && roleOf(h) == QAccessible::ComboBox &&
-            widget()->accessibleName().isEmpty()) {
-            if (HWND label = labelOf(h))
-                if (QWidget* lw = platform::widgetOf(label))
-                    if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(lw))
-                        r.append(qMakePair(li, QAccessible::Relation(QAccessible::Label)));
-        }
+        if (!h || !(match & QAccessible::Label))
+            return r;
+        // A combo box and a link are labelled by the text before them, a
+        // field by its caption.
+        HWND label = nullptr;
+        QAccessible::Role role = roleOf(h);
+        if (role == QAccessible::ComboBox && widget()->accessibleName().isEmpty())
+            label = labelOf(h);
+        else if (role == QAccessible::Link)
+            label = labelOf(h);
+        else if (role == QAccessible::StaticText)
+            label = captionOf(h);
+        if (label)
+            if (QWidget* lw = platform::widgetOf(label))
+                if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(lw))
+                    r.append(qMakePair(li, QAccessible::Relation(QAccessible::Label)));
         return r;
     }
 
@@ -344,6 +407,9 @@ public:
         case QAccessible::ComboBox:
             names << showMenuAction();
             break;
+        case QAccessible::Link:
+            names << jumpAction();
+            break;
         default:
             break;
         }
@@ -361,11 +427,19 @@ public:
             SendMessageA(h, BM_CLICK, 0, 0);
         else if (action == showMenuAction())
             SendMessageA(h, CB_SHOWDROPDOWN, TRUE, 0);
+        else if (action == jumpAction() && roleOf(h) == QAccessible::Link)
+            // What a click on the link does: the static control tells its
+            // parent.
+            SendMessageA(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), STN_CLICKED),
+                         reinterpret_cast<LPARAM>(h));
         else if (action == setFocusAction())
             SetFocus(h);
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The action of a link, by the name assistive technologies know it.
+    static QString jumpAction() { return QStringLiteral("jump"); }
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -420,7 +494,7 @@ private:
         if (!h)
             return false;
         QAccessible::Role r = roleOf(h);
-        return r == QAccessible::StaticText || r == QAccessible::ComboBox;
+        return r == QAccessible::StaticText || r == QAccessible::ComboBox || r == QAccessible::Link;
     }
 
     QString shownText() const
@@ -502,12 +576,24 @@ void accessibleWindowCreated(QWidget* widget)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
-void accessibleTextChanged(QWidget* widget)
+void accessibleTextChanged(QWidget* widget, const std::string& oldText)
 {
     if (!widget)
         return;
     QAccessibleEvent name(widget, QAccessible::NameChanged);
     announce(&name);
+    // What review reads is the text interface: it is told the whole text was
+    // replaced, so a reader that keeps a copy reads the new one.
+    if (!QAccessible::isActive() && !observer())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface || !iface->textInterface())
+        return;
+    QString before = QString::fromUtf8(oldText.c_str());
+    if (HWND h = platform::handleOf(widget); h && kindOf(h) != WindowKind::ComboBox)
+        before = withoutMnemonicsUnlessLiteral(h, before);
+    QAccessibleTextUpdateEvent update(widget, 0, before, iface->textInterface()->text(0, -1));
+    announce(&update);
 }
 
 void accessibleCheckChanged(QWidget* widget)
@@ -521,6 +607,15 @@ void accessibleCheckChanged(QWidget* widget)
 }
 
 }  // namespace platform
+
+BOOL SetWindowAccessibleRole(HWND hwnd, DWORD role)
+{
+    QWidget* widget = platform::widgetOf(hwnd);
+    if (!widget)
+        return FALSE;
+    widget->setProperty(kRoleProperty, role ? QVariant(uint(role)) : QVariant());
+    return TRUE;
+}
 
 BOOL SetWindowAccessibleName(HWND hwnd, LPCSTR name)
 {

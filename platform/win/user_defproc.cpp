@@ -23,10 +23,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // Assistive technologies hear of a new text only: a field that is
         // set again and again to what it shows says nothing.
         bool changed = text != w->text;
+        std::string old = changed ? std::move(w->text) : std::string();
         w->text = std::move(text);
         textChanged(w);
         if (changed && lookup(hwnd))
-            platform::accessibleTextChanged(lookup(hwnd)->widget);
+            platform::accessibleTextChanged(lookup(hwnd)->widget, old);
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -156,7 +157,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if ((w->style & WS_CHILD) && w->parent)
             return SendMessageA(w->parent, WM_CONTEXTMENU, wParam, lParam);
         // A window without a caption opens its system menu where the caption
-        // would be: anywhere on its own background.
+        // would be: anywhere on its own background. A request from the
+        // keyboard (no position) opens it at the window's corner, whichever
+        // of its controls has the focus.
+        if (!(w->style & WS_CHILD) && (w->style & WS_SYSMENU) && w->widget && lParam == LPARAM(-1)) {
+            openSystemMenu(hwnd, w->widget->mapToGlobal(QPoint(0, 0)));
+            return 0;
+        }
         if (!(w->style & WS_CHILD) && (w->style & WS_CAPTION) != WS_CAPTION && (w->style & WS_SYSMENU) &&
             reinterpret_cast<HWND>(wParam) == hwnd)
             openSystemMenu(hwnd, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

@@ -56,6 +56,37 @@ HFONT templateFont(const DLGTEMPLATE_DATA* tpl)
     return CreateFontIndirectA(&lf);
 }
 
+bool inGroupOf(HWND a, HWND b)
+{
+    Window* wa = lookup(a);
+    Window* wb = lookup(b);
+    if (!wa || !wb)
+        return false;
+    std::vector<Window*> group = groupOf(wa);
+    return std::find(group.begin(), group.end(), wb) != group.end();
+}
+
+// Where Tab (or Shift+Tab) goes from the focus: the next tab stop, where a
+// group of radio buttons is entered on its checked button (a group with none
+// checked on its tab stop), so that the focus shows the choice made. Leaving
+// a group backwards from a checked button that is not the group's tab stop
+// passes over that tab stop.
+HWND nextTabStop(HWND dlg, HWND focus, bool back)
+{
+    HWND from = focus == dlg ? nullptr : focus;
+    HWND next = GetNextDlgTabItem(dlg, from, back);
+    if (next && from && next != from && (dlgCode(from) & DLGC_RADIOBUTTON) && inGroupOf(next, from))
+        next = GetNextDlgTabItem(dlg, next, back);
+    Window* c = lookup(next);
+    if (!c || !(dlgCode(next) & DLGC_RADIOBUTTON))
+        return next;
+    for (Window* o : groupOf(c))
+        if (eligible(o) && (dlgCode(o->hwnd) & DLGC_RADIOBUTTON) &&
+            SendMessageA(o->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            return o->hwnd;
+    return next;
+}
+
 void centreOver(HWND dlg, HWND owner)
 {
     RECT r, o;
@@ -107,7 +138,7 @@ LRESULT dialogDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case WM_NEXTDLGCTL: {
-        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : nextTabStop(hwnd, GetFocus(), wParam != 0);
         if (next)
             SetFocus(next);
         return 0;
@@ -154,6 +185,10 @@ INT_PTR runModalLoop(HWND dlg)
         return -1;
     if (d->ended)
         return d->result;
+    // The window manager learns that the dialog is modal (for its owner, or
+    // for the whole application when it has none) as it is shown.
+    if (Window* w = lookup(dlg); w && w->widget && !w->parent && !w->widget->isVisible())
+        w->widget->setWindowModality(w->owner ? Qt::WindowModal : Qt::ApplicationModal);
     if (!IsWindowVisible(dlg))
         ShowWindow(dlg, SW_SHOWNORMAL);
     if ((d = stateOf<DialogState>(lookup(dlg))) == nullptr)
@@ -374,7 +409,7 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG msg)
         if (code & DLGC_WANTTAB)
             return FALSE;
         bool back = GetKeyState(VK_SHIFT) < 0;
-        HWND next = GetNextDlgTabItem(dlg, focus == dlg ? nullptr : focus, back);
+        HWND next = nextTabStop(dlg, focus, back);
         if (next)
             SetFocus(next);
         return TRUE;

@@ -29,6 +29,25 @@ void forgetFocusOf(HWND hwnd)
         g_lastActive = nullptr;
 }
 
+// A disabled top-level window that is activated (a click on it, a taskbar
+// entry) hands the activation to the window that disabled it: its enabled
+// owned window shown last, or the application's modal message box.
+void bringModalForward(Window* root)
+{
+    if (!root || !(root->style & WS_DISABLED))
+        return;
+    QWidget* target = nullptr;
+    for (Window* o : allWindows())
+        if (o->owner == root->hwnd && !o->parent && o->widget && o->widget->isVisible() && !(o->style & WS_DISABLED))
+            target = o->widget;
+    if (!target)
+        target = QApplication::activeModalWidget();
+    if (!target || target == root->widget)
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
 }  // namespace platform::user
 
 using namespace platform::user;

@@ -182,7 +182,9 @@ bool isTopLevelDisabled(Window* w);
 // Frame flags of a top-level window after a style change.
 void applyFrame(Window* w);
 // The Qt window flags of a top-level window of these styles.
-Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle);
+Qt::WindowFlags topLevelFlags(const Window* w);
+void sizeTopLevel(Window* w, QSize size);
+void bringModalForward(Window* root);
 // The frame around a top-level widget's client area.
 QMargins marginsOf(QWidget* widget);
 

@@ -240,7 +240,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     widget->setMouseTracking(true);
     widget->setAttribute(Qt::WA_Hover, false);
     if (!child)
-        widget->setWindowFlags(topLevelFlags(w->style, exStyle));
+        widget->setWindowFlags(topLevelFlags(w));
     if (cls->wc.hCursor)
         widget->setCursor(platform::qcursorOf(cls->wc.hCursor));
     if (x == CW_USEDEFAULT)
@@ -255,7 +255,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         widget->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
     else {
         widget->move(x, y);
-        widget->resize(std::max(cx, 1), std::max(cy, 1));
+        sizeTopLevel(w, QSize(std::max(cx, 1), std::max(cy, 1)));
     }
     g_windows[w->hwnd] = w;
     textChanged(w);

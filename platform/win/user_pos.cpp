@@ -20,9 +20,19 @@ void raiseWindow(QWidget* widget)
 
 }  // namespace
 
-Qt::WindowFlags topLevelFlags(DWORD style, DWORD exStyle)
+// What the window manager is told a top-level window is, from its styles and
+// owner: an owned window with a dialog frame is a dialog (the window of the
+// application itself, WS_EX_APPWINDOW, stays a normal window), and the
+// minimize, maximize and close buttons are offered as WS_MINIMIZEBOX,
+// WS_MAXIMIZEBOX and WS_SYSMENU say.
+Qt::WindowFlags topLevelFlags(const Window* w)
 {
+    DWORD style = w->style;
+    DWORD exStyle = w->exStyle;
+    bool dialogFrame = (exStyle & WS_EX_DLGMODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME;
     Qt::WindowFlags f = (exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+    if (f == Qt::Window && dialogFrame && w->owner && !(exStyle & WS_EX_APPWINDOW))
+        f = Qt::Dialog;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (style & WS_SYSMENU)
@@ -46,12 +56,28 @@ QMargins marginsOf(QWidget* widget)
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
+// A top-level window without a sizing border has the size the program gives
+// it: the window manager learns equal minimum and maximum sizes, so it offers
+// neither resizing nor maximizing.
+void sizeTopLevel(Window* w, QSize size)
+{
+    QWidget* widget = w->widget;
+    if (!(w->style & WS_THICKFRAME)) {
+        widget->setFixedSize(size);
+        return;
+    }
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    widget->resize(size);
+}
+
 void applyFrame(Window* w)
 {
     if (w->parent || !w->widget)
         return;
     QWidget* widget = w->widget;
-    Qt::WindowFlags want = topLevelFlags(w->style, w->exStyle);
+    Qt::WindowFlags want = topLevelFlags(w);
+    sizeTopLevel(w, widget->size());
     if (widget->windowFlags() == want)
         return;
     bool visible = widget->isVisible();
@@ -62,10 +88,9 @@ void applyFrame(Window* w)
     widget->setWindowFlags(want);
     // The outer rectangle stays; the client area takes what the frame gave up
     // (or gives back what a new frame takes).
-    if (want & Qt::FramelessWindowHint)
-        widget->setGeometry(outer);
-    else
-        widget->setGeometry(outer.marginsRemoved(w->frameMargins));
+    QRect client = (want & Qt::FramelessWindowHint) ? outer : outer.marginsRemoved(w->frameMargins);
+    sizeTopLevel(w, client.size());
+    widget->setGeometry(client);
     if (visible)
         widget->show();
 }
@@ -103,6 +128,15 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         w->style &= ~DWORD(WS_DISABLED);
     else
         w->style |= WS_DISABLED;
+    // A disabled window cannot keep the focus: it goes nowhere (keys go to
+    // the active window itself) rather than on to the next control, as the
+    // system does.
+    if (!enable && w->widget && w->parent && w->widget->window()->focusWidget() == w->widget) {
+        w->widget->clearFocus();
+        if ((w = lookup(hwnd)) == nullptr)
+            return wasDisabled;
+        noteFocus(nullptr);
+    }
     // A disabled top-level window still paints normally; it only takes no
     // input (see isTopLevelDisabled). A child shows the disabled look.
     if (w->widget && w->parent)
@@ -287,8 +321,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         applyFrame(w);
     bool top = !w->parent;
     QMargins m = top ? marginsOf(widget) : QMargins();
-    if (!(flags & SWP_NOSIZE))
-        widget->resize(std::max(cx - m.left() - m.right(), 0), std::max(cy - m.top() - m.bottom(), 0));
+    if (!(flags & SWP_NOSIZE)) {
+        QSize size(std::max(cx - m.left() - m.right(), 0), std::max(cy - m.top() - m.bottom(), 0));
+        if (top)
+            sizeTopLevel(w, size);
+        else
+            widget->resize(size);
+    }
     if (!(flags & SWP_NOMOVE))
         widget->move(x, y);
     if (!(flags & SWP_NOZORDER)) {

@@ -12,6 +12,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <map>
+
 namespace platform::user {
 
 namespace {
@@ -80,6 +82,8 @@ UINT virtualKeyOf(const QKeyEvent* ke)
         return VK_CONTROL;
     case Qt::Key_Alt:
         return VK_MENU;
+    case Qt::Key_Menu:
+        return VK_APPS;
     default:
         return 0;
     }
@@ -160,6 +164,42 @@ bool routeMouse(Window* w, QMouseEvent* me)
     return true;
 }
 
+// Where each key went down. A key held down repeats as pairs of release and
+// press with one timestamp; the repeats of a key whose first press went to
+// another window (a message box that the press closed, say) are not presses
+// in this one: a key reaches a window when it goes down there, as a real key
+// pressed and let go does.
+struct HeldKey {
+    HWND root = nullptr;    // the top-level window the press went to
+    ulong lastRelease = 0;  // the timestamp of the latest release
+    bool released = false;  // a release was seen since that press
+};
+std::map<UINT, HeldKey>& heldKeys()
+{
+    static std::map<UINT, HeldKey> keys;
+    return keys;
+}
+
+// True for a press that only repeats a key that went down elsewhere.
+bool isStrayRepeat(UINT vk, QKeyEvent* ke, HWND root)
+{
+    HeldKey& k = heldKeys()[vk];
+    if (ke->type() == QEvent::KeyRelease) {
+        k.lastRelease = ke->timestamp();
+        k.released = true;
+        return false;
+    }
+    // (An event without a time, made by a program, is never taken for one.)
+    bool repeat = ke->isAutoRepeat() || (k.released && ke->timestamp() != 0 && k.lastRelease == ke->timestamp());
+    if (!repeat) {
+        k.root = root;
+        k.released = false;
+        return false;
+    }
+    k.released = false;
+    return k.root != root;
+}
+
 bool routeKey(Window* w, QKeyEvent* ke)
 {
     HWND hwnd = w->hwnd;
@@ -175,8 +215,20 @@ bool routeKey(Window* w, QKeyEvent* ke)
     bool alt = ke->modifiers() & Qt::AltModifier;
     // Only the handle is kept: the message filter may destroy the window.
     const HWND rootHwnd = rootOf(w)->hwnd;
+    if (isStrayRepeat(vk, ke, rootHwnd)) {
+        ke->accept();
+        return true;
+    }
     if (press && alt && vk == VK_SPACE) {
         SendMessageA(rootHwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        ke->accept();
+        return true;
+    }
+    // The Menu key and Shift+F10 ask the focused window for its context menu
+    // at no position; default processing passes the request up to the
+    // top-level window, which opens its system menu at its corner.
+    if (press && (vk == VK_APPS || (vk == VK_F10 && (ke->modifiers() & Qt::ShiftModifier)))) {
+        SendMessageA(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), LPARAM(-1));
         ke->accept();
         return true;
     }
@@ -302,6 +354,8 @@ bool routeEvent(HostBase* host, QEvent* e)
         return true;
     case QEvent::WindowActivate:
         noteActive(rootOf(w)->hwnd);
+        if (!w->parent)
+            bringModalForward(w);
         return false;
     default:
         return false;

@@ -60,6 +60,8 @@ MAIN_CHILDREN = [
     ("push button", "Minimize", {"focusable"}, set(), None),
     ("push button", "Close", {"focusable"}, set(), None),
 ]
+# The children (by index) that are fields, and the captions that label them.
+FIELD_CAPTIONS = [(25, "Output File:"), (26, "Recording time:")]
 # A group box is a named grouping; AT-SPI versions call the role "grouping"
 # or "panel".
 GROUP_ROLES = {"grouping", "panel"}
@@ -165,7 +167,21 @@ def check(app):
                       % (len(kids), len(MAIN_CHILDREN), [describe(k) for k in kids]))
     for i, (kid, want) in enumerate(zip(kids, MAIN_CHILDREN)):
         check_node(kid, want, "child %d (%s)" % (i, want[1] or want[0]), errors)
+    # The path and time fields are labelled by their captions.
+    for index, caption in FIELD_CAPTIONS:
+        if index < len(kids):
+            got = labelled_by(kids[index])
+            if got != [caption]:
+                errors.append("child %d: labelled by %r, want %r" % (index, got, [caption]))
     return errors
+
+
+def labelled_by(node):
+    names = []
+    for rel in node.getRelationSet():
+        if rel.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [rel.getTarget(i).name for i in range(rel.getNTargets())]
+    return names
 
 
 def press_close(app):

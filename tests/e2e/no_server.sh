@@ -96,4 +96,35 @@ else
 fi
 click 287.5 6  # close
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+
+# Once more without a server, Enter now sent to the message's window by a
+# program (xdotool key --window): the message goes, and the main window opens
+# and stays, as with the key from the keyboard. The key may be left down when
+# its window goes, and then repeats into the main window.
+kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; server=
+HOME="$home" "$program" >"$home/program2.log" 2>&1 &
+pid=$!
+box=
+for _ in $(seq 1 100); do
+  box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+if [ -z "$box" ]; then
+  echo "FAIL: no message appeared the second time"; status=1
+else
+  sleep 0.5
+  xdotool key --window "$box" Return 2>/dev/null || true
+  # Past the keyboard's repeat delay, then the key is let go.
+  sleep 1.5
+  xdotool keyup Return 2>/dev/null || true
+  sleep 0.5
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: a Return sent to the message ended the program"; status=1
+  elif [ -z "$(xdotool search --onlyvisible --name 'Quorvel Audio Recorder' 2>/dev/null)" ]; then
+    echo "FAIL: the main window did not open after a sent Return"; status=1
+  else
+    echo "a sent Return closed the message and the main window stays"
+  fi
+fi
 exit $status

@@ -266,4 +266,64 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedOnlyWhenSomethingChanged)
     platform::setAccessibleEventObserver(nullptr);
 }
 
+// A notifying static control given the link role is a link: named by its
+// text, labelled by the text before it, focusable as a tab stop, and its jump
+// action does what a click does (STN_CLICKED to the parent). A static field
+// beside a caption that ends with a colon is labelled by that caption.
+TEST(AccessibleLink, ALinkJumpsAndAFieldIsLabelledByItsCaption)
+{
+    enum : int { kCaption = 301, kLink, kTimeCaption, kTime, kPlain };
+    const DLGITEM_DATA items[] = {
+        {SS_LEFT | WS_GROUP | WS_VISIBLE, 0, 5, 5, 40, 10, kCaption, "STATIC", "Home Page:"},
+        {SS_LEFT | SS_NOTIFY | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 0, 10, 18, 80, 10, kLink, "STATIC",
+         "https://example.invalid/"},
+        {SS_LEFT | WS_GROUP | WS_VISIBLE, 0, 5, 40, 50, 10, kTimeCaption, "STATIC", "Recording time:"},
+        {SS_LEFT | SS_SUNKEN | WS_GROUP | WS_VISIBLE, 0, 60, 40, 40, 10, kTime, "STATIC", "0Sec"},
+        {SS_LEFT | WS_GROUP | WS_VISIBLE, 0, 5, 60, 40, 10, kPlain, "STATIC", "Khz"},
+    };
+    DLGTEMPLATE_DATA tpl = kTemplate;
+    tpl.items = items;
+    tpl.itemCount = int(sizeof(items) / sizeof(items[0]));
+    static std::vector<WPARAM> commands;
+    commands.clear();
+    platform::installAccessibility();
+    HWND dlg = CreateDialogIndirectParamA(
+        nullptr, &tpl, nullptr,
+        [](HWND, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND)
+                commands.push_back(wParam);
+            return msg == WM_INITDIALOG;
+        },
+        0);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    HWND link = GetDlgItem(dlg, kLink);
+    EXPECT_EQ(accessibleOf(link)->role(), QAccessible::StaticText) << "before it is given the role";
+    ASSERT_TRUE(SetWindowAccessibleRole(link, ROLE_SYSTEM_LINK));
+    QAccessibleInterface* a = accessibleOf(link);
+    EXPECT_EQ(a->role(), QAccessible::Link);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "https://example.invalid/");
+    EXPECT_TRUE(a->state().focusable);
+    ASSERT_NE(a->textInterface(), nullptr);
+    EXPECT_EQ(a->textInterface()->text(0, -1).toStdString(), "https://example.invalid/");
+    auto label = a->relations(QAccessible::Label);
+    ASSERT_EQ(label.size(), 1);
+    EXPECT_EQ(label[0].first->text(QAccessible::Name).toStdString(), "Home Page:");
+    ASSERT_NE(a->actionInterface(), nullptr);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(QStringLiteral("jump")));
+    a->actionInterface()->doAction(QStringLiteral("jump"));
+    EXPECT_EQ(commands, std::vector<WPARAM>{MAKEWPARAM(kLink, STN_CLICKED)});
+
+    auto timeLabel = accessibleOf(GetDlgItem(dlg, kTime))->relations(QAccessible::Label);
+    ASSERT_EQ(timeLabel.size(), 1);
+    EXPECT_EQ(timeLabel[0].first->text(QAccessible::Name).toStdString(), "Recording time:");
+    EXPECT_TRUE(accessibleOf(GetDlgItem(dlg, kPlain))->relations(QAccessible::Label).isEmpty())
+        << "a label without a caption beside it";
+
+    // The class's role comes back with 0.
+    SetWindowAccessibleRole(link, 0);
+    EXPECT_EQ(accessibleOf(link)->role(), QAccessible::StaticText);
+    DestroyWindow(dlg);
+}
+
 }  // namespace

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -229,6 +233,144 @@ TEST_F(UserDialog, ArrowsMoveAndCheckWithinTheRadioGroup)
     EXPECT_EQ(GetFocus(), three);
     EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), MAKEWPARAM(104, BN_CLICKED)), 2);
 }
+
+// Disabling the focused control leaves the focus nowhere (it does not move on
+// to the next control, which the next key would press); keys then go to the
+// dialog, where Tab starts again at the first tab stop.
+TEST_F(UserDialog, DisablingTheFocusedControlLeavesTheFocusNowhere)
+{
+    ASSERT_TRUE(make());
+    HWND ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(cancel);
+    pump();
+    ASSERT_EQ(GetFocus(), cancel);
+    EnableWindow(cancel, FALSE);
+    pump();
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    // Space goes nowhere: no button is pressed.
+    g_commands.clear();
+    key(dlg, Qt::Key_Space);
+    EXPECT_TRUE(g_commands.empty());
+    key(dlg, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), ok);
+    // A control that is disabled without the focus leaves the focus alone.
+    EnableWindow(cancel, TRUE);
+    EnableWindow(GetDlgItem(dlg, 106), FALSE);
+    EXPECT_EQ(GetFocus(), ok);
+}
+
+// Tab enters a radio group on its checked button, whichever holds the tab
+// stop, and Shift+Tab from there leaves the group.
+TEST_F(UserDialog, TabEntersARadioGroupOnItsCheckedButton)
+{
+    DLGITEM_DATA items[sizeof(kItems) / sizeof(kItems[0])];
+    std::copy(std::begin(kItems), std::end(kItems), items);
+    items[2].style |= WS_TABSTOP;  // "One" is the group's tab stop
+    DLGTEMPLATE_DATA tpl = kTemplate;
+    tpl.items = items;
+    ASSERT_TRUE(make(&tpl));
+    HWND cancel = GetDlgItem(dlg, IDCANCEL), three = GetDlgItem(dlg, 104), combo = GetDlgItem(dlg, 106);
+    CheckRadioButton(dlg, 101, 104, 104);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(cancel);
+    pump();
+    key(cancel, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), three);
+    key(three, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), combo);
+    key(combo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), three);
+    key(three, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GetFocus(), cancel);
+    // With none checked, the group is entered on its tab stop.
+    CheckRadioButton(dlg, 101, 104, 0);
+    key(cancel, Qt::Key_Tab);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+}
+
+// A key held down repeats as a release and a press with one timestamp. The
+// repeats of a key that went down in another window (a message box that its
+// press closed) press nothing here; the repeats of a key pressed here act as
+// presses, and so does a new press.
+TEST_F(UserDialog, RepeatsOfAKeyPressedElsewhereDoNothing)
+{
+    ASSERT_TRUE(make());
+    HWND cancel = GetDlgItem(dlg, IDCANCEL), combo = GetDlgItem(dlg, 106);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(cancel);
+    pump();
+    auto send = [&](QEvent::Type type, Qt::Key k, ulong time) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(platform::widgetOf(GetFocus()), &e);
+    };
+    g_commands.clear();
+    // Return went down elsewhere at 1000 and repeats here.
+    send(QEvent::KeyRelease, Qt::Key_Return, 1500);
+    send(QEvent::KeyPress, Qt::Key_Return, 1500);
+    send(QEvent::KeyRelease, Qt::Key_Return, 1530);
+    send(QEvent::KeyPress, Qt::Key_Return, 1530);
+    EXPECT_TRUE(g_commands.empty()) << "a repeat of a key pressed elsewhere pressed a button";
+    send(QEvent::KeyRelease, Qt::Key_Return, 1600);
+    // Tab pressed here, held: its repeats go on moving the focus.
+    send(QEvent::KeyPress, Qt::Key_Tab, 2000);
+    EXPECT_EQ(GetFocus(), combo);
+    send(QEvent::KeyRelease, Qt::Key_Tab, 2600);
+    send(QEvent::KeyPress, Qt::Key_Tab, 2600);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
+    send(QEvent::KeyRelease, Qt::Key_Tab, 2700);
+    // A new press of Return acts.
+    SetFocus(cancel);
+    send(QEvent::KeyPress, Qt::Key_Return, 3000);
+    send(QEvent::KeyRelease, Qt::Key_Return, 3100);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(g_commands[0], MAKEWPARAM(IDCANCEL, BN_CLICKED));
+}
+
+struct MenuKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+class UserDialogMenuKeys : public UserDialog, public ::testing::WithParamInterface<MenuKeyCase> {};
+
+// The keys that open the system menu from the keyboard, on a window without a
+// caption, whichever control has the focus: the menu opens at the window's
+// corner.
+TEST_P(UserDialogMenuKeys, OpenTheSystemMenuAtTheWindowsCorner)
+{
+    const MenuKeyCase& c = GetParam();
+    ASSERT_TRUE(make());
+    SetWindowLong(dlg, GWL_STYLE, GetWindowLong(dlg, GWL_STYLE) & ~WS_CAPTION);
+    SetWindowPos(dlg, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ShowWindow(dlg, SW_SHOW);
+    HWND combo = GetDlgItem(dlg, 106);
+    SetFocus(combo);
+    pump();
+    QPoint corner = platform::widgetOf(dlg)->mapToGlobal(QPoint(0, 0));
+    bool sawPopup = false;
+    QPoint at;
+    QTimer::singleShot(100, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        sawPopup = true;
+        at = popup->pos();
+        popup->close();
+    });
+    key(combo, c.key, c.mods);
+    EXPECT_TRUE(sawPopup) << c.name;
+    EXPECT_EQ(at, corner) << c.name;
+    EXPECT_TRUE(IsWindow(dlg));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UserDialogMenuKeys,
+                         ::testing::Values(MenuKeyCase{"Menu", Qt::Key_Menu, Qt::NoModifier},
+                                           MenuKeyCase{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier},
+                                           MenuKeyCase{"Alt+Space", Qt::Key_Space, Qt::AltModifier}));
 
 struct KeyCase {
     const char* name;

@@ -3,13 +3,16 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +63,14 @@ void ClickLabel(CWnd& label)
 {
     label.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     label.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+// Presses and releases a key on the focused control.
+void Key(Qt::Key key)
+{
+    QWidget* target = platform::widgetOf(::GetFocus());
+    ASSERT_NE(target, nullptr) << "nothing has the focus";
+    QTest::keyClick(target, key);
 }
 
 }  // namespace
@@ -188,4 +199,71 @@ TEST_F(HelpDialog, ButtonAndLinksOpenThroughTheDesktop)
         });
     });
     QDir::setCurrent(saved);
+}
+
+// The links follow the buttons in the Tab order and open from the keyboard,
+// Enter on one and Space on the other; to assistive technologies they are
+// focusable links whose jump action opens them.
+TEST_F(HelpDialog, LinksTakeTheFocusAndOpenFromTheKeyboard)
+{
+    TestDesktop desktop("all");
+    ASSERT_TRUE(desktop.ok());
+    platform::installAccessibility();
+    CRecorderDlg main;
+    RunDialog(main, [&] {
+        WithHelpDialog(main, [&](CHelpInfoDlg& help) {
+            ::SetFocus(help.GetDlgItem(IDC_HELPFILE)->m_hWnd);
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(::GetFocus(), help.m_lnkHomePage.m_hWnd);
+            Key(Qt::Key_Return);
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(::GetFocus(), help.m_lnkSupport.m_hWnd);
+            Key(Qt::Key_Space);
+            std::vector<TestDesktop::Call> calls = desktop.WaitForCalls(2);
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[0].handler, "browser");
+            EXPECT_EQ(calls[0].args, std::vector<std::string>{HOMEPAGE_URL});
+            EXPECT_EQ(calls[1].handler, "mail");
+            EXPECT_EQ(calls[1].args, std::vector<std::string>{"mailto:" SUPPORT_ADDRESS});
+            EXPECT_TRUE(::IsWindow(help.m_hWnd)) << "Enter on a link ended the dialog";
+
+            QAccessibleInterface* a =
+                QAccessible::queryAccessibleInterface(platform::widgetOf(help.m_lnkHomePage.m_hWnd));
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->role(), QAccessible::Link);
+            EXPECT_EQ(a->text(QAccessible::Name).toStdString(), HOMEPAGE_URL);
+            EXPECT_TRUE(a->state().focusable);
+            ASSERT_NE(a->actionInterface(), nullptr);
+            ASSERT_TRUE(a->actionInterface()->actionNames().contains(QStringLiteral("jump")));
+            a->actionInterface()->doAction(QStringLiteral("jump"));
+            calls = desktop.WaitForCalls(3);
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[2].args, std::vector<std::string>{HOMEPAGE_URL});
+            help.EndDialog(IDOK);
+        });
+    });
+}
+
+// The home-page link is fitted to its text and shows the whole address on
+// one line: its ink reaches the right end of the fitted window.
+TEST_F(HelpDialog, TheHomePageLinkShowsTheWholeAddressOnOneLine)
+{
+    CRecorderDlg main;
+    RunDialog(main, [&] {
+        WithHelpDialog(main, [&](CHelpInfoDlg& help) {
+            QWidget* link = platform::widgetOf(help.m_lnkHomePage.m_hWnd);
+            ASSERT_NE(link, nullptr);
+            QImage shot = link->grab().toImage();
+            int right = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    QColor c = shot.pixelColor(x, y);
+                    if (c.blue() > 150 && c.red() < 120 && c.green() < 120)
+                        right = std::max(right, x);
+                }
+            ASSERT_GE(right, 0) << "no link ink";
+            EXPECT_GE(right, shot.width() - 1 - 4) << "the address stops short: wrapped onto a hidden line";
+            help.EndDialog(IDOK);
+        });
+    });
 }

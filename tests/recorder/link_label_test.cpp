@@ -179,8 +179,10 @@ TEST_F(LinkLabelTest, BindingTakesTheTextAsTargetAndFitsTheWindow)
     TestLabel label;
     ASSERT_TRUE(label.SubclassDlgItem(IDC_HOMEPAGE, &dlg));
 
+    // Clicks notify, and the link is a tab stop for the keyboard.
     EXPECT_NE(label.GetStyle() & SS_NOTIFY, 0u);
-    EXPECT_EQ(label.GetStyle() & ~SS_NOTIFY, 0x50020000u) << "no other style bit changed";
+    EXPECT_NE(label.GetStyle() & WS_TABSTOP, 0u);
+    EXPECT_EQ(label.GetStyle() & ~DWORD(SS_NOTIFY | WS_TABSTOP), 0x50020000u) << "no other style bit changed";
     EXPECT_EQ(label.m_strURL.str(), HOMEPAGE_URL);
     EXPECT_EQ(WindowText(label), HOMEPAGE_URL);
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,8 +185,9 @@ TEST_F(RecorderAccess, MessageBoxIsAnAlertWithItsText)
     EXPECT_TRUE(looked);
 }
 
-// Tab walks the controls with WS_TABSTOP in the template's order; the hosted
-// capture control, between Stop and Help, is not one of them.
+// Tab walks the controls with WS_TABSTOP in the template's order (the output
+// type by its first button); the hosted capture control, between Stop and
+// Help, is not one of them.
 TEST_F(RecorderAccess, TabOrderLeavesOutTheCaptureControl)
 {
     CRecorderDlg dlg;
@@ -197,8 +199,61 @@ TEST_F(RecorderAccess, TabOrderLeavesOutTheCaptureControl)
             order.push_back(::GetDlgCtrlID(at));
             at = ::GetNextDlgTabItem(dlg.m_hWnd, at, FALSE);
         } while (at && at != first && order.size() < 40);
-        EXPECT_EQ(order, (std::vector<int>{IDC_DEVICE, IDC_PIN, IDC_CHANNEL, IDC_BITS, IDC_SAMPLERATE, IDC_PROFILE,
-                                           IDC_BITRATE, IDC_START, IDC_STOP, IDC_HELPBTN, IDC_MINIMIZE, IDC_CLOSE}));
+        EXPECT_EQ(order,
+                  (std::vector<int>{IDC_DEVICE, IDC_PIN, IDC_WAVE, IDC_CHANNEL, IDC_BITS, IDC_SAMPLERATE, IDC_PROFILE,
+                                    IDC_BITRATE, IDC_START, IDC_STOP, IDC_HELPBTN, IDC_MINIMIZE, IDC_CLOSE}));
         EXPECT_FALSE(::IsWindowVisible(dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd));
+    });
+}
+
+// The output path and the time are fields labelled by their captions, and a
+// new text in them reaches what a screen reader's review reads: the text
+// interface has it, and a text update is announced. Setting the text it
+// already shows announces nothing.
+TEST_F(RecorderAccess, FieldsAreLabelledByTheirCaptionsAndTellTheirNewText)
+{
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        struct Field {
+            int id;
+            const char* caption;
+        };
+        for (const Field& f : {Field{IDC_OUTFILE, "Output File:"}, Field{IDC_ELAPSED, "Recording time:"}}) {
+            SCOPED_TRACE(f.caption);
+            QAccessibleInterface* field = AccessibleOf(dlg.GetDlgItem(f.id)->m_hWnd);
+            ASSERT_NE(field, nullptr);
+            auto labels = field->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels[0].first->text(QAccessible::Name).toStdString(), f.caption);
+        }
+        // Captions and the other labels of the window are labelled by
+        // nothing.
+        QAccessibleInterface* win = AccessibleOf(dlg.m_hWnd);
+        for (int i = 0; i < win->childCount(); ++i) {
+            QAccessibleInterface* c = win->child(i);
+            if (c->role() != R::StaticText)
+                continue;
+            QWidget* w = qobject_cast<QWidget*>(c->object());
+            HWND h = platform::handleOf(w);
+            if (h == dlg.GetDlgItem(IDC_OUTFILE)->m_hWnd || h == dlg.GetDlgItem(IDC_ELAPSED)->m_hWnd)
+                continue;
+            EXPECT_TRUE(c->relations(QAccessible::Label).isEmpty()) << c->text(QAccessible::Name).toStdString();
+        }
+
+        QWidget* elapsed = platform::widgetOf(dlg.GetDlgItem(IDC_ELAPSED)->m_hWnd);
+        std::vector<int> events;
+        platform::setAccessibleEventObserver([&](QObject* o, int type) {
+            if (o == elapsed)
+                events.push_back(type);
+        });
+        dlg.SetDlgItemText(IDC_ELAPSED, "2Min33Sec");
+        EXPECT_EQ(AccessibleOf(dlg.GetDlgItem(IDC_ELAPSED)->m_hWnd)->textInterface()->text(0, -1).toStdString(),
+                  "2Min33Sec");
+        EXPECT_NE(std::find(events.begin(), events.end(), int(QAccessible::TextUpdated)), events.end())
+            << "no text update was announced";
+        events.clear();
+        dlg.SetDlgItemText(IDC_ELAPSED, "2Min33Sec");
+        EXPECT_TRUE(events.empty()) << "the same text again was announced";
+        platform::setAccessibleEventObserver(nullptr);
     });
 }

@@ -99,7 +99,7 @@ TEST(ResPictures, BackgroundHasGreyInteriorDarkFrameAndTitle)
 }
 
 // The title-bar glyphs: the normal picture is black up to its edges, the
-// focused one keeps a white margin around a smaller black square.
+// focused one keeps a one-pixel white margin around a smaller black square.
 TEST(ResPictures, TitleButtonsFocusedGlyphIsInsetInWhite)
 {
     for (int id : {IDB_MIN_NORMAL, IDB_CLOSE_NORMAL}) {
@@ -113,7 +113,7 @@ TEST(ResPictures, TitleButtonsFocusedGlyphIsInsetInWhite)
         const QImage img(bitmapPath(id));
         EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
         EXPECT_EQ(img.pixel(21, 21), qRgb(255, 255, 255));
-        EXPECT_EQ(img.pixel(4, 4), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(2, 2), qRgb(0, 0, 0));
     }
     // Each glyph carries some white: the bar of minimize, the X of close.
     for (int id : {IDB_MIN_NORMAL, IDB_CLOSE_NORMAL}) {

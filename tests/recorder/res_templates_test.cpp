@@ -165,7 +165,10 @@ TEST(ResTemplates, MainWindowStylesThatDecideBehaviour)
     EXPECT_EQ(tpl->items[end].id, IDC_DEVICE_LABEL);
     EXPECT_EQ(radios, (std::vector<int>{IDC_WMA, IDC_MP3}));
     EXPECT_EQ(tpl->items[wave].style & BS_TYPEMASK, DWORD(BS_AUTORADIOBUTTON));
-    for (int id : {IDC_WAVE, IDC_WMA, IDC_MP3})
+    // The group's one tab stop is its first button; the others are reached
+    // by the arrow keys.
+    EXPECT_NE(findItem(tpl, IDC_WAVE)->style & WS_TABSTOP, 0u);
+    for (int id : {IDC_WMA, IDC_MP3})
         EXPECT_EQ(findItem(tpl, id)->style & WS_TABSTOP, 0u) << id;
     for (int id : {IDC_OUTPUT_TYPE, IDC_APPEARANCE}) {
         EXPECT_EQ(findItem(tpl, id)->style & BS_TYPEMASK, DWORD(BS_GROUPBOX)) << id;

@@ -341,6 +341,10 @@ void CRecorderDlg::OnStartRecording()
     }
     m_btnStart.EnableWindow(FALSE);
     m_btnStop.EnableWindow(TRUE);
+    // A disabled button loses the focus to nothing; Stop takes it, so that
+    // the key that started the recording stops it.
+    if (::GetFocus() == NULL && ::GetActiveWindow() == m_hWnd)
+        GotoDlgCtrl(&m_btnStop);
 }
 
 void CRecorderDlg::OnStopRecording()
@@ -348,6 +352,9 @@ void CRecorderDlg::OnStopRecording()
     ResetElapsed();
     m_btnStart.EnableWindow(TRUE);
     m_btnStop.EnableWindow(FALSE);
+    // Start takes the focus that the disabled Stop gave up.
+    if (::GetFocus() == NULL && ::GetActiveWindow() == m_hWnd)
+        GotoDlgCtrl(&m_btnStart);
     m_capture.StopCapture();
 }
 

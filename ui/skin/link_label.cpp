@@ -59,13 +59,22 @@ void CLinkLabel::SetVisitedState(BOOL bVisited)
 BOOL CLinkLabel::PreTranslateMessage(MSG* pMsg)
 {
     m_tooltip.RelayEvent(pMsg);
+    // Enter or Space on the focused link opens it, as a click does.
+    if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == GetSafeHwnd() &&
+        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
+        OnClicked();
+        return TRUE;
+    }
     return CStatic::PreTranslateMessage(pMsg);
 }
 
 void CLinkLabel::PreSubclassWindow()
 {
     // A static control reports clicks, and takes the mouse, with SS_NOTIFY.
-    ::SetWindowLong(GetSafeHwnd(), GWL_STYLE, GetStyle() | SS_NOTIFY);
+    // The link is also a tab stop, opened from the keyboard with Enter or
+    // Space, and a link to assistive technologies.
+    ::SetWindowLong(GetSafeHwnd(), GWL_STYLE, GetStyle() | SS_NOTIFY | WS_TABSTOP);
+    ::SetWindowAccessibleRole(GetSafeHwnd(), ROLE_SYSTEM_LINK);
 
     // A label with text and no target opens its text; one with a target and
     // no text shows its target.
