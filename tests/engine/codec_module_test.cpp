@@ -222,4 +222,27 @@ TEST(CodecModule, IsLoadedFromBesideTheProgramAndNotFromTheFolderAbove)
     EXPECT_NE(output.find("stopped"), std::string::npos) << output;
 }
 
+// A module of another version than the program's is not used: its table may
+// hold other functions, or the same ones meaning other things.
+TEST(CodecModule, OfAnotherVersionIsRefused)
+{
+    using namespace enginetest;
+    ASSERT_TRUE(serverReachable()) << "no sound server is reachable";
+    ScratchDir dir;
+    const std::string program = dir.file("engine_record_helper");
+    int status = -1;
+    run("cp " + quote(QUORVEL_RECORD_HELPER) + " " + quote(program) + " && cp " + quote(QUORVEL_STALE_CODEC_MODULE) +
+            " " + quote(dir.file("libquorvel-codecs.so")),
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::string output =
+        run(quote(program) + " " + quote(dir.file("take.mp3")) + " 2 rate=44100 channels=1 mp3=2 seconds=0.2 2>&1",
+            &status);
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find("The encoders cannot be loaded: " + dir.file("libquorvel-codecs.so") +
+                          " is of another version than the program."),
+              std::string::npos)
+        << output;
+}
+
 }  // namespace
