@@ -6,33 +6,35 @@
 
 #include "afxwin.h"
 #include "afxdisp.h"
+#include "capture_ids.h"
 
 // GetCount is the same call on all three lists: property 1, a 16-bit count.
 short GetCaptureListCount(COleDispatchDriver& list);
+// Item differs only in its dispatch id: the name at nIndex.
+CString GetCaptureListItem(COleDispatchDriver& list, DISPID dispidItem, short nIndex);
 
-class CCaptureDevices : public COleDispatchDriver {
+// The three lists are this one class, each with the dispatch id of its Item.
+template <DISPID dispidItem>
+class CCaptureList : public COleDispatchDriver {
 public:
-    CCaptureDevices() {}
-    CCaptureDevices(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
+    CCaptureList() {}
+    CCaptureList(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
 
-    short GetCount();
-    CString Item(short nIndex);
+    short GetCount() { return GetCaptureListCount(*this); }
+    CString Item(short nIndex) { return GetCaptureListItem(*this, dispidItem, nIndex); }
 };
 
-class CCapturePins : public COleDispatchDriver {
+class CCaptureDevices : public CCaptureList<DISPID_LIST_ITEM> {
 public:
-    CCapturePins() {}
-    CCapturePins(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
-
-    short GetCount();
-    CString Item(short nIndex);
+    using CCaptureList::CCaptureList;
 };
 
-class CWmaProfiles : public COleDispatchDriver {
+class CCapturePins : public CCaptureList<DISPID_LIST_ITEM> {
 public:
-    CWmaProfiles() {}
-    CWmaProfiles(LPDISPATCH pDispatch) : COleDispatchDriver(pDispatch, TRUE) {}
+    using CCaptureList::CCaptureList;
+};
 
-    short GetCount();
-    CString Item(short nIndex);
+class CWmaProfiles : public CCaptureList<DISPID_PROFILE_LIST_ITEM> {
+public:
+    using CCaptureList::CCaptureList;
 };

@@ -3,6 +3,7 @@
 #include "device_monitor.h"
 #include "encoder.h"
 #include "formats.h"
+#include "out_of_range.h"
 #include "pulse_client.h"
 #include "timeline.h"
 
@@ -39,12 +40,6 @@ int sampleBytes(SampleType type)
         break;
     }
     return 4;
-}
-
-std::string outOfRange(const char* what, int index, size_t count, const char* plural)
-{
-    return std::string("The ") + what + " index " + std::to_string(index) + " is out of range: there " +
-           (count == 1 ? "is " : "are ") + std::to_string(count) + " " + plural + ".";
 }
 
 // One recording: the encoder fed by a writer thread from the chunks that the

@@ -38,8 +38,5 @@ public:
 
 // The WAV encoder, in the engine itself.
 std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path);
-// Inside the codec module: the WMA and MP3 encoders, which Encoder::create
-// hands their work to.
-std::unique_ptr<Encoder> openEncoder(const EncodeParams& params, const std::string& path);
 
 }  // namespace quorvel::engine

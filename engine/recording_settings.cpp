@@ -1,18 +1,13 @@
 #include "recording_settings.h"
 
 #include "error.h"
+#include "out_of_range.h"
 
 #include <iterator>
 
 namespace quorvel::engine {
 
 namespace {
-
-std::string outOfRange(const char* what, int index, size_t count, const char* plural)
-{
-    return std::string("The ") + what + " index " + std::to_string(index) + " is out of range: there " +
-           (count == 1 ? "is " : "are ") + std::to_string(count) + " " + plural + ".";
-}
 
 std::string mp3RateList()
 {
