@@ -123,14 +123,21 @@ BOOL blit(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, i
     double left = flipX ? source.right() + 1 - (inside.right() + 1) : inside.left() - source.left();
     double top = flipY ? source.bottom() + 1 - (inside.bottom() + 1) : inside.top() - source.top();
     QRectF clipped(target.left() + left * sx, target.top() + top * sy, inside.width() * sx, inside.height() * sy);
-    QImage piece = image->copy(inside);
-    if (flipX || flipY)
-        piece = piece.mirrored(flipX, flipY);
+    // A whole bitmap drawn as it is into another DC (a window's background
+    // picture, at every paint) is drawn from the bitmap itself; a part of
+    // one, a mirrored one or one drawn onto itself, from a copy.
+    QImage piece;
+    if (inside != image->rect() || flipX || flipY || src == dest) {
+        piece = image->copy(inside);
+        if (flipX || flipY)
+            piece = piece.mirrored(flipX, flipY);
+    }
+    const QImage& drawn = piece.isNull() ? *image : piece;
     int stretchMode = dest->st.stretchMode;
     paint(hdcDest, [&](QPainter& p) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode == HALFTONE);
         p.setCompositionMode(compositionOf(rop));
-        p.drawImage(clipped, piece, QRectF(piece.rect()));
+        p.drawImage(clipped, drawn, QRectF(drawn.rect()));
     });
     return TRUE;
 }
