@@ -1,23 +1,34 @@
-// Figures for the capture engine:
-//  1. CPU seconds per minute of audio for the engine's encode path, beside the
-//     ffmpeg command line encoding the same PCM, and their ratio, per format;
-//  2. time from start() to the first sample in the file, and from stop() to
-//     the file closed, recording from a pipe source fed in real time;
-//  3. resident memory while a long recording runs.
+// Figures for the capture engine, in parts (all by default):
+//  encode   CPU seconds per minute of audio for the engine's encode path,
+//           beside the ffmpeg command line encoding the same PCM, and their
+//           ratio, per format;
+//  start    from start() to the first captured sample, and the recorded
+//           length against the time from start() to stop(), per format:
+//           a pipe source fed by this program in real time is silent until a
+//           known moment, then plays a tone; where the tone begins in the
+//           decoded file tells which moment the file's first sample was
+//           captured at;
+//  latency  time from start() to the first sample in the file, and from
+//           stop() to the file closed, recording from a pipe source fed in
+//           real time;
+//  memory   resident memory while a long recording runs.
 // Needs a running sound server (as the tests do), pactl, parec and ffmpeg.
-//   bench_engine [--minutes M] [--long SECONDS]
+//   bench_engine [--parts encode,start,latency,memory] [--minutes M] [--long SECONDS]
+//                [--trials N] [--span SECONDS]
 #include "capture_engine.h"
 #include "encoder.h"
 #include "formats.h"
 #include "process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -202,6 +213,195 @@ struct PipeSource {
     }
 };
 
+// A pipe source fed by this program as a microphone delivers: 10 ms of
+// samples once those 10 ms have passed, each sample due at a known moment.
+// It is silent until the onset moment, then plays a tone.
+struct MarkedSource {
+    static constexpr int kRate = 44100;
+    std::string name = "quorvel_marked_" + std::to_string(getpid());
+    std::string description = "Bench_marked_" + std::to_string(getpid());
+    std::string fifo = "/tmp/" + name + ".fifo";
+    std::string module;
+    pid_t reader = -1;
+    int fd = -1;
+    std::thread feeder;
+    std::atomic<bool> stop{false};
+    // The onset, in nanoseconds of the steady clock; silence before it.
+    std::atomic<long long> onsetNs{std::numeric_limits<long long>::max()};
+
+    static long long nowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    }
+
+    bool open()
+    {
+        std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
+                          " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[64] = {};
+        if (!p || !std::fgets(buf, sizeof buf, p)) {
+            if (p)
+                pclose(p);
+            return false;
+        }
+        pclose(p);
+        module = std::to_string(std::atoi(buf));
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        reader = testsupport::spawnWritingTo({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
+        feeder = std::thread([this] { feed(); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
+
+    void feed()
+    {
+        const long long base = nowNs();
+        const int chunk = kRate / 100;
+        std::vector<int16_t> samples(static_cast<size_t>(chunk));
+        for (long long k = 0; !stop; ++k) {
+            // Chunk k holds the samples due from k*10 ms; it is handed over
+            // when its last sample is due.
+            auto due = Clock::time_point(std::chrono::nanoseconds(base + (k + 1) * 10000000LL));
+            std::this_thread::sleep_until(due);
+            const long long onset = onsetNs;
+            for (int i = 0; i < chunk; ++i) {
+                long long n = k * chunk + i;
+                long long at = base + n * 1000000000LL / kRate;
+                samples[static_cast<size_t>(i)] =
+                    at < onset ? 0 : static_cast<int16_t>(16000 * std::sin(2 * M_PI * 440 * double(n) / kRate));
+            }
+            if (write(fd, samples.data(), samples.size() * sizeof(int16_t)) < 0)
+                break;
+        }
+    }
+
+    ~MarkedSource()
+    {
+        stop = true;
+        if (feeder.joinable())
+            feeder.join();
+        if (reader > 0) {
+            kill(reader, SIGTERM);
+            waitpid(reader, nullptr, 0);
+        }
+        if (fd >= 0)
+            close(fd);
+        if (!module.empty())
+            std::system(("pactl unload-module " + module).c_str());
+        unlink(fifo.c_str());
+    }
+};
+
+// The file decoded to mono 16-bit at 44100 Hz.
+std::vector<int16_t> decode(const std::string& path)
+{
+    int out = -1;
+    pid_t pid =
+        testsupport::spawn({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "44100", "-"}, &out);
+    std::vector<int16_t> samples;
+    if (pid < 0)
+        return samples;
+    std::vector<char> bytes;
+    char buf[65536];
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;)
+        bytes.insert(bytes.end(), buf, buf + n);
+    close(out);
+    waitpid(pid, nullptr, 0);
+    samples.resize(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+struct StartCase {
+    const char* name;
+    OutputFormat format;
+    int profile, mp3;
+    const char* ext;
+};
+
+std::vector<StartCase> startCases()
+{
+    const int lastProfile = static_cast<int>(wmaProfileTable().size()) - 1;
+    return {StartCase{"WAV 16-bit stereo 44100", OutputFormat::Wav, -1, 15, "wav"},
+            StartCase{"WMA 192 kbit/s (first)", OutputFormat::Wma, 0, 15, "wma"},
+            StartCase{"WMA 24 kbit/s (last)", OutputFormat::Wma, lastProfile, 15, "wma"},
+            StartCase{"MP3 224 kbit/s", OutputFormat::Mp3, -1, 15, "mp3"},
+            StartCase{"MP3 8 kbit/s", OutputFormat::Mp3, -1, 0, "mp3"}};
+}
+
+// Each case's first trial in a fresh engine's process is the first to need
+// the codec module only for the first WMA case; the worst column shows it.
+void startBench(const std::string& dir, int trials, double span)
+{
+    MarkedSource source;
+    if (!source.open()) {
+        std::fprintf(stderr, "bench: cannot make a pipe source (is the sound server running?)\n");
+        return;
+    }
+    CaptureEngine engine;
+    auto devices = engine.devices();
+    RecordingSettings base;
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i] == source.description)
+            base.deviceIndex = static_cast<int>(i);
+    std::printf("\nstart() to the first captured sample, and the recorded length less the start()-to-stop() span "
+                "(ms; median and worst of %d, %.1f s spans):\n",
+                trials, span);
+    std::printf("  %-28s %8s %8s %10s %8s\n", "format", "start", "worst", "length", "worst");
+    for (const StartCase& c : startCases()) {
+        std::vector<double> lags, shorts;
+        for (int trial = 0; trial < trials; ++trial) {
+            std::string path = dir + "/start." + c.ext;
+            RecordingSettings settings = base;
+            settings.format = c.format;
+            settings.wmaProfile = c.profile;
+            settings.mp3Kbps = mp3KbpsAt(c.mp3);
+            settings.fileName = path;
+            const long long t0 = MarkedSource::nowNs();
+            const long long onset = t0 + 300000000LL;
+            source.onsetNs = onset;
+            engine.start(settings);
+            std::this_thread::sleep_until(
+                Clock::time_point(std::chrono::nanoseconds(t0)) +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(span)));
+            const long long t1 = MarkedSource::nowNs();
+            engine.stop();
+            source.onsetNs = std::numeric_limits<long long>::max();
+            std::vector<int16_t> pcm = decode(path);
+            unlink(path.c_str());
+            size_t first = 0;
+            while (first < pcm.size() && std::abs(pcm[first]) < 3000)
+                ++first;
+            if (first == pcm.size()) {
+                lags.push_back(1e9);
+                shorts.push_back(1e9);
+                continue;
+            }
+            // The file's first sample was captured at the onset less the
+            // time the file holds before it.
+            const double firstCapturedNs = double(onset) - double(first) * 1e9 / MarkedSource::kRate;
+            lags.push_back((firstCapturedNs - double(t0)) / 1e6);
+            const double lengthMs = double(pcm.size()) * 1000.0 / MarkedSource::kRate;
+            shorts.push_back(lengthMs - double(t1 - t0) / 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the silence comes back
+        }
+        auto worstOf = [](const std::vector<double>& v, bool highest) {
+            return highest ? *std::max_element(v.begin(), v.end()) : *std::min_element(v.begin(), v.end());
+        };
+        std::vector<double> sortedLags = lags, sortedShorts = shorts;
+        std::sort(sortedLags.begin(), sortedLags.end());
+        std::sort(sortedShorts.begin(), sortedShorts.end());
+        std::printf("  %-28s %8.1f %8.1f %+10.1f %+8.1f\n", c.name, sortedLags[sortedLags.size() / 2],
+                    worstOf(lags, true), sortedShorts[sortedShorts.size() / 2], worstOf(shorts, false));
+        std::fflush(stdout);
+    }
+    std::printf("  goals: start under 15 ms; length not short of the span by more than 20 ms\n");
+}
+
 void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir)
 {
     std::printf("\nStart to first sample in the file, stop to file closed (ms; median and worst of 5):\n");
@@ -276,33 +476,50 @@ void memoryBench(CaptureEngine& engine, const RecordingSettings& base, const std
 
 int main(int argc, char** argv)
 {
-    double minutes = 2;
-    int longSeconds = 60;
+    double minutes = 2, span = 1.5;
+    int longSeconds = 60, trials = 5;
+    std::string parts = "encode,start,latency,memory";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--minutes") == 0)
             minutes = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--long") == 0)
             longSeconds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--parts") == 0)
+            parts = argv[++i];
+        else if (std::strcmp(argv[i], "--trials") == 0)
+            trials = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--span") == 0)
+            span = std::atof(argv[++i]);
     }
+    auto wanted = [&parts](const char* part) {
+        return ("," + parts + ",").find(std::string(",") + part + ",") != std::string::npos;
+    };
     char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
     try {
-        encodeBench(minutes, dir);
-        PipeSource source;
-        if (!source.open()) {
-            std::fprintf(stderr, "bench: cannot make a pipe source (is the sound server running?)\n");
-            return 1;
+        if (wanted("encode"))
+            encodeBench(minutes, dir);
+        if (wanted("start"))
+            startBench(dir, trials, span);
+        if (wanted("latency") || wanted("memory")) {
+            PipeSource source;
+            if (!source.open()) {
+                std::fprintf(stderr, "bench: cannot make a pipe source (is the sound server running?)\n");
+                return 1;
+            }
+            CaptureEngine engine;
+            auto devices = engine.devices();
+            int device = -1;
+            for (size_t i = 0; i < devices.size(); ++i)
+                if (devices[i] == source.description)
+                    device = static_cast<int>(i);
+            RecordingSettings base;
+            base.deviceIndex = device;
+            if (wanted("latency"))
+                latencyBench(engine, base, dir);
+            if (wanted("memory"))
+                memoryBench(engine, base, dir, longSeconds);
         }
-        CaptureEngine engine;
-        auto devices = engine.devices();
-        int device = -1;
-        for (size_t i = 0; i < devices.size(); ++i)
-            if (devices[i] == source.description)
-                device = static_cast<int>(i);
-        RecordingSettings base;
-        base.deviceIndex = device;
-        latencyBench(engine, base, dir);
-        memoryBench(engine, base, dir, longSeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         rmdir(dir.c_str());
