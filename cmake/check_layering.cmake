@@ -5,9 +5,9 @@
 # - Qt headers are included only by the platform's sources (platform/win,
 #   platform/afx) and by the programs that drive Qt widgets themselves: the
 #   tests of the platform, of the control adapter and of the recorder's
-#   windows, their shared Qt entry, the window benchmark and the picture
-#   generator. In particular no public header of the platform or of the
-#   engine includes one.
+#   windows, their shared Qt entry, the window benchmark and the minimal Qt
+#   dialog it measures against, and the picture generator. In particular no
+#   public header of the platform or of the engine includes one.
 # - The public headers (platform/include, engine/include,
 #   engine/control/include) include no internal header: a quoted include
 #   names another public header.
@@ -33,6 +33,7 @@ set(qt_allowed
   tests/platform_x11/
   tests/recorder/
   tests/recorder_x11/
+  bench/floor.cpp
   bench/skin_button.cpp
   bench/window.cpp
   tools/)
