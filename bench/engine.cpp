@@ -19,6 +19,7 @@
 #include "encoder.h"
 #include "formats.h"
 #include "process.h"
+#include "recording_settings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -333,6 +334,65 @@ std::vector<StartCase> startCases()
             StartCase{"MP3 8 kbit/s", OutputFormat::Mp3, -1, 0, "mp3"}};
 }
 
+// The index of the first sample at or above the marker's threshold, or the
+// size when there is none.
+size_t onsetOf(const std::vector<int16_t>& pcm)
+{
+    size_t first = 0;
+    while (first < pcm.size() && std::abs(pcm[first]) < 3000)
+        ++first;
+    return first;
+}
+
+// What the codec alone does to the measure, in ms: a second of silence then
+// a tone, encoded offline by the engine's encoder and decoded again. A block
+// codec's decoder may hand out its first block late or its last block
+// padded, which would read as a late start or a long recording; these
+// figures are taken off the recorded ones.
+struct CodecShift {
+    double onsetMs = 0;   // how much earlier the tone begins in the decoded file
+    double lengthMs = 0;  // decoded length less the length encoded
+};
+
+CodecShift codecShift(const RecordingSettings& settings, const std::string& dir, const char* ext)
+{
+    const EncodeParams p = encodeParamsFor(settings);
+    const SampleType type = inputSampleType(p);
+    const long long frames = p.sampleRate * 3 / 2, onset = p.sampleRate;
+    const size_t fragmentFrames = static_cast<size_t>(p.sampleRate / 50);
+    const size_t sampleBytes = type == SampleType::Float32 ? 4 : type == SampleType::S16 ? 2 : 1;
+    std::vector<uint8_t> pcm(static_cast<size_t>(frames) * static_cast<size_t>(p.channels) * sampleBytes);
+    for (long long i = 0; i < frames; ++i) {
+        const double v = i < onset ? 0.0 : 0.5 * std::sin(2 * M_PI * 440 * double(i) / p.sampleRate);
+        for (int c = 0; c < p.channels; ++c) {
+            const size_t at = static_cast<size_t>(i * p.channels + c);
+            if (type == SampleType::Float32)
+                reinterpret_cast<float*>(pcm.data())[at] = static_cast<float>(v);
+            else if (type == SampleType::S16)
+                reinterpret_cast<int16_t*>(pcm.data())[at] = static_cast<int16_t>(v * 32767);
+            else
+                pcm[at] = static_cast<uint8_t>(128 + v * 127);
+        }
+    }
+    const std::string path = dir + "/shift." + ext;
+    {
+        auto encoder = Encoder::create(p, path);
+        const size_t fragment = fragmentFrames * static_cast<size_t>(p.channels) * sampleBytes;
+        for (size_t at = 0; at < pcm.size(); at += fragment)
+            encoder->write(pcm.data() + at, std::min(fragment, pcm.size() - at));
+        encoder->finish();
+    }
+    std::vector<int16_t> decoded = decode(path);
+    unlink(path.c_str());
+    CodecShift shift;
+    const size_t first = onsetOf(decoded);
+    if (first == decoded.size())
+        return shift;
+    shift.onsetMs = 1000.0 - double(first) * 1000.0 / MarkedSource::kRate;
+    shift.lengthMs = double(decoded.size()) * 1000.0 / MarkedSource::kRate - double(frames) * 1000.0 / p.sampleRate;
+    return shift;
+}
+
 // Each case's first trial in a fresh engine's process is the first to need
 // the codec module only for the first WMA case; the worst column shows it.
 void startBench(const std::string& dir, int trials, double span)
@@ -351,9 +411,15 @@ void startBench(const std::string& dir, int trials, double span)
     std::printf("\nstart() to the first captured sample, and the recorded length less the start()-to-stop() span "
                 "(ms; median and worst of %d, %.1f s spans):\n",
                 trials, span);
-    std::printf("  %-28s %8s %8s %10s %8s\n", "format", "start", "worst", "length", "worst");
+    std::printf("  %-28s %8s %8s %10s %8s %11s   %s\n", "format", "start", "worst", "length", "worst", "call worst",
+                "codec's own shift taken off (start, length)");
     for (const StartCase& c : startCases()) {
-        std::vector<double> lags, shorts;
+        RecordingSettings codecSettings = base;
+        codecSettings.format = c.format;
+        codecSettings.wmaProfile = c.profile;
+        codecSettings.mp3Kbps = mp3KbpsAt(c.mp3);
+        codecSettings.fileName = dir + "/shift." + c.ext;
+        std::vector<double> lags, shorts, calls;
         for (int trial = 0; trial < trials; ++trial) {
             std::string path = dir + "/start." + c.ext;
             RecordingSettings settings = base;
@@ -365,6 +431,7 @@ void startBench(const std::string& dir, int trials, double span)
             const long long onset = t0 + 300000000LL;
             source.onsetNs = onset;
             engine.start(settings);
+            calls.push_back(double(MarkedSource::nowNs() - t0) / 1e6);
             std::this_thread::sleep_until(
                 Clock::time_point(std::chrono::nanoseconds(t0)) +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(span)));
@@ -373,9 +440,7 @@ void startBench(const std::string& dir, int trials, double span)
             source.onsetNs = std::numeric_limits<long long>::max();
             std::vector<int16_t> pcm = decode(path);
             unlink(path.c_str());
-            size_t first = 0;
-            while (first < pcm.size() && std::abs(pcm[first]) < 3000)
-                ++first;
+            const size_t first = onsetOf(pcm);
             if (first == pcm.size()) {
                 lags.push_back(1e9);
                 shorts.push_back(1e9);
@@ -389,16 +454,25 @@ void startBench(const std::string& dir, int trials, double span)
             shorts.push_back(lengthMs - double(t1 - t0) / 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the silence comes back
         }
+        // The codec's own shift, measured after the trials: the first trial
+        // of the first WMA case is then the first load of the codec module.
+        const CodecShift shift = codecShift(codecSettings, dir, c.ext);
+        for (double& lag : lags)
+            lag -= shift.onsetMs;
+        for (double& s : shorts)
+            s -= shift.lengthMs;
         auto worstOf = [](const std::vector<double>& v, bool highest) {
             return highest ? *std::max_element(v.begin(), v.end()) : *std::min_element(v.begin(), v.end());
         };
         std::vector<double> sortedLags = lags, sortedShorts = shorts;
         std::sort(sortedLags.begin(), sortedLags.end());
         std::sort(sortedShorts.begin(), sortedShorts.end());
-        std::printf("  %-28s %8.1f %8.1f %+10.1f %+8.1f\n", c.name, sortedLags[sortedLags.size() / 2],
-                    worstOf(lags, true), sortedShorts[sortedShorts.size() / 2], worstOf(shorts, false));
+        std::printf("  %-28s %8.1f %8.1f %+10.1f %+8.1f %11.1f   %+.1f, %+.1f\n", c.name,
+                    sortedLags[sortedLags.size() / 2], worstOf(lags, true), sortedShorts[sortedShorts.size() / 2],
+                    worstOf(shorts, false), worstOf(calls, true), shift.onsetMs, shift.lengthMs);
         std::fflush(stdout);
     }
+    std::printf("  (call: how long start() itself took)\n");
     std::printf("  goals: start under 15 ms; length not short of the span by more than 20 ms\n");
 }
 
