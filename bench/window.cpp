@@ -1,30 +1,41 @@
 // Benchmark of the main window (a program, not a test; it prints figures).
 //
-//   bench_window <quorvel-recorder> [--other <program> <window-name>] [--runs K]
-//                [--record-seconds S] [--minutes M]
+//   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K]
+//                [--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S]
+//                [--minutes M]
 //
 // Needs an X server (DISPLAY) and a sound server with a default source, as
-// scripts/test.sh provides them; xdotool finds and clicks the windows. The
-// other program is not one of the project's packages: install it for the run
-// (apt-get install mhwaveedit).
+// scripts/test.sh provides them (bench/run.sh starts the same services and
+// runs it); xdotool finds and clicks the windows. Parts (default
+// launch,memory,cpu):
 //
-// 1. Launch: the time from starting the program to its main window being
-//    visible and painted (more than a few colours in a grab of it), the
-//    median of K runs, beside the same figure for another desktop program
-//    (by default mhwaveedit, window "mhWaveEdit"), as a ratio.
-// 2. Memory: the recorder's peak resident set (VmHWM) after 2 s idle, and
-//    after recording for S seconds (default 20).
-// 3. Elapsed time: the window, run in this process with the real capture
-//    control, records for M minutes (default 10); the time it shows, and its
-//    tick count / 100, against the wall time since Start.
+// launch  The time from starting a program to its window being visible and
+//         painted (more than a few colours in a grab of it), for the
+//         recorder, the floor (bench_floor: the least dialog Qt 6 Widgets can
+//         show) and another desktop program (by default mhwaveedit, window
+//         "mhWaveEdit"), run in turn, run by run, K times each (default 11);
+//         medians and their ratios. A missing other program is skipped, and
+//         the output says so.
+// memory  Anonymous resident memory (RssAnon) 2 s after each program's window
+//         painted, three runs each in turn, medians.
+// cpu     CPU time of the recorder while it records S seconds (default 20)
+//         of each format from the default source, the whole process and its
+//         window thread, beside parecord (WAV) and the ffmpeg command line
+//         (WMA, MP3) recording the same source for the same span.
+// elapsed The window, run in this process with the real capture control,
+//         records for M minutes (default 10); the time it shows, and its tick
+//         count / 100, against the wall time since Start.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -90,13 +101,21 @@ bool painted(WId window)
     return colours.size() > 4;
 }
 
+// A program of the comparison, and the name of the window it shows.
+struct Program {
+    QString label;
+    QString path;
+    QString window;
+    QStringList args = {};
+};
+
 struct Launched {
     double ms = -1;
     QProcess* process = nullptr;
     WId window = 0;
 };
 
-Launched launch(const QString& program, const QStringList& args, const QString& windowName, const QString& home)
+Launched launch(const Program& program, const QString& home)
 {
     Launched result;
     result.process = new QProcess;
@@ -105,14 +124,15 @@ Launched launch(const QString& program, const QStringList& args, const QString& 
     env.insert("QT_QPA_PLATFORM", "xcb");
     result.process->setProcessEnvironment(env);
     result.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QSet<WId> before = windowsNamed(windowName);
+    result.process->setWorkingDirectory(home);
+    QSet<WId> before = windowsNamed(program.window);
     QElapsedTimer clock;
     clock.start();
-    result.process->start(program, args);
+    result.process->start(program.path, program.args);
     if (!result.process->waitForStarted(5000))
         return result;
     while (clock.elapsed() < 20000) {
-        WId w = findNewWindow(windowName, before);
+        WId w = findNewWindow(program.window, before);
         if (w && painted(w)) {
             result.ms = clock.nsecsElapsed() / 1e6;
             result.window = w;
@@ -138,8 +158,14 @@ void finish(Launched& l)
 
 double median(std::vector<double> v)
 {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
+}
+
+double ratio(double a, double b)
+{
+    return a > 0 && b > 0 ? a / b : -1;
 }
 
 long statusKb(qint64 pid, const char* field)
@@ -152,6 +178,32 @@ long statusKb(qint64 pid, const char* field)
             return line.mid(strlen(field)).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Nanoseconds a thread has run (the scheduler's own count).
+double threadCpuNs(qint64 pid, qint64 tid)
+{
+    QFile f(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').first().toDouble();
+}
+
+// Nanoseconds the whole process has run: its live threads, and those that
+// ended (the process's own count, in clock ticks, less its live threads').
+struct CpuSample {
+    double processNs = 0;
+    double mainThreadNs = 0;
+};
+
+CpuSample cpuOf(qint64 pid)
+{
+    CpuSample s;
+    QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s.processNs += threadCpuNs(pid, tid.toLongLong());
+    s.mainThreadNs = threadCpuNs(pid, pid);
+    return s;
 }
 
 // Clicks a point of the window given in dialog units (the window is 293 x 168).
@@ -179,6 +231,186 @@ void sleepWithEvents(int ms)
     }
 }
 
+bool onPath(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty() || QFileInfo(program).isExecutable();
+}
+
+void launchPart(const std::vector<Program>& programs, int runs, const QString& home)
+{
+    std::vector<std::vector<double>> ms(programs.size());
+    for (int i = 0; i < runs; i++)
+        for (size_t p = 0; p < programs.size(); p++) {
+            Launched l = launch(programs[p], home);
+            ms[p].push_back(l.ms);
+            finish(l);
+        }
+    printf("launch to painted window (ms), median of %d, run in turn:\n", runs);
+    std::vector<double> m;
+    for (size_t p = 0; p < programs.size(); p++) {
+        m.push_back(median(ms[p]));
+        printf("  %-12s %8.1f   (min %.1f, max %.1f)\n", qPrintable(programs[p].label), m[p],
+               *std::min_element(ms[p].begin(), ms[p].end()), *std::max_element(ms[p].begin(), ms[p].end()));
+    }
+    printf("  recorder / floor %.2f (goal <= 1.10)", ratio(m[0], m[1]));
+    if (programs.size() > 2)
+        printf(", recorder / %s %.2f (goal <= 1.00), %s / floor %.2f", qPrintable(programs[2].label), ratio(m[0], m[2]),
+               qPrintable(programs[2].label), ratio(m[2], m[1]));
+    printf("\n");
+    fflush(stdout);
+}
+
+void memoryPart(const std::vector<Program>& programs, const QString& home)
+{
+    const int runs = 3;
+    std::vector<std::vector<double>> kb(programs.size());
+    for (int i = 0; i < runs; i++)
+        for (size_t p = 0; p < programs.size(); p++) {
+            Launched l = launch(programs[p], home);
+            if (l.ms >= 0) {
+                sleepWithEvents(2000);
+                kb[p].push_back(statusKb(l.process->processId(), "RssAnon:"));
+            }
+            finish(l);
+        }
+    printf("idle anonymous resident memory (RssAnon, MB, 2 s after the first paint), median of %d:\n", runs);
+    std::vector<double> m;
+    for (size_t p = 0; p < programs.size(); p++) {
+        m.push_back(median(kb[p]) / 1024.0);
+        printf("  %-12s %8.2f\n", qPrintable(programs[p].label), m[p]);
+    }
+    printf("  recorder - floor %+.2f MB (goal <= +1.00)\n", m[0] - m[1]);
+    fflush(stdout);
+}
+
+// CPU of a running process over a span, whole and its first thread, in % of
+// one core.
+struct CpuShare {
+    double process = -1;
+    double mainThread = -1;
+};
+
+CpuShare measureCpu(qint64 pid, int seconds)
+{
+    CpuSample a = cpuOf(pid);
+    QElapsedTimer t;
+    t.start();
+    sleepWithEvents(seconds * 1000);
+    CpuSample b = cpuOf(pid);
+    double wallNs = t.nsecsElapsed();
+    return {100.0 * (b.processNs - a.processNs) / wallNs, 100.0 * (b.mainThreadNs - a.mainThreadNs) / wallNs};
+}
+
+// A command line that records the default source; its CPU over the span.
+CpuShare commandCpu(const QStringList& command, int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForStarted(5000))
+        return {};
+    sleepWithEvents(2000);  // settled, as the recorder is
+    CpuShare share = measureCpu(p.processId(), seconds);
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+    return share;
+}
+
+void cpuPart(const Program& recorder, const Program& floor, int seconds, const QString& home)
+{
+    printf("CPU while recording from the default source, %d s, %% of one core:\n", seconds);
+    printf("  %-26s %9s %13s %-34s %9s %7s\n", "format", "recorder", "window thread", "beside", "it", "ratio");
+    fflush(stdout);
+    struct Case {
+        const char* name;
+        double radioY;
+        const char* other;
+        QStringList command;
+    };
+    const QString out = home + "/cpu-other";
+    std::vector<Case> cases = {
+        {"WAV 16-bit stereo 44100",
+         68.5,
+         "parecord",
+         {"parecord", "--rate=44100", "--channels=2", "--format=s16le", "--file-format=wav", out + ".wav"}},
+        {"WMA 192 kbit/s 48000",
+         90,
+         "ffmpeg -f pulse, wmav2",
+         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "48000", "-ac", "2", "-c:a",
+          "wmav2", "-b:a", "192k", "-y", out + ".wma"}},
+        {"MP3 224 kbit/s 44100",
+         111,
+         "ffmpeg -f pulse, libmp3lame",
+         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "44100", "-ac", "2", "-c:a",
+          "libmp3lame", "-b:a", "224k", "-y", out + ".mp3"}},
+    };
+    for (const Case& c : cases) {
+        CpuShare ours;
+        Launched a = launch(recorder, home);
+        if (a.ms >= 0) {
+            clickDialogUnits(a.window, 24, c.radioY);
+            clickDialogUnits(a.window, 74, 147);  // Start Recording
+            sleepWithEvents(2000);
+            ours = measureCpu(a.process->processId(), seconds);
+            clickDialogUnits(a.window, 148, 147);  // Stop
+        }
+        finish(a);
+        CpuShare theirs;
+        if (onPath(c.command.first()))
+            theirs = commandCpu(c.command, seconds);
+        printf("  %-26s %9.2f %13.2f %-34s %9.2f %7.2f\n", c.name, ours.process, ours.mainThread, c.other,
+               theirs.process, ratio(ours.process, theirs.process));
+        fflush(stdout);
+    }
+    // The same span in the floor dialog with a 10 ms timer that sets its
+    // label: what a ticking window costs on this stack.
+    Program ticking = floor;
+    ticking.args = {"--timer"};
+    Launched f = launch(ticking, home);
+    CpuShare floorShare;
+    if (f.ms >= 0) {
+        sleepWithEvents(2000);
+        floorShare = measureCpu(f.process->processId(), seconds);
+    }
+    finish(f);
+    printf("  %-26s %9.2f %13.2f\n", "floor, 10 ms timer", floorShare.process, floorShare.mainThread);
+    printf("  goals: WAV ratio <= 2.00 and window thread < 0.50; WMA and MP3 ratio <= 1.00\n");
+    fflush(stdout);
+}
+
+void elapsedPart(double minutes, const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    quorvel::control::RegisterCaptureControl();
+    AfxEnableControlContainer();
+    CRecorderDlg dlg;
+    AfxGetApp()->m_pMainWnd = &dlg;
+    QElapsedTimer wall;
+    QTimer::singleShot(500, [&] {
+        wall.start();
+        dlg.GetDlgItem(IDC_START)->SendMessage(BM_CLICK, 0, 0);
+    });
+    QTimer::singleShot(500 + int(minutes * 60000), [&] {
+        double wallSeconds = wall.nsecsElapsed() / 1e9;
+        int ticks = dlg.m_nTicks;
+        CString shown;
+        dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText(shown);
+        dlg.GetDlgItem(IDC_STOP)->SendMessage(BM_CLICK, 0, 0);
+        double tickSeconds = ticks / 100.0;
+        printf("elapsed after %.1f min: shown \"%s\", ticks %d = %.2f s, wall %.3f s, difference %+.3f%% "
+               "(target within 0.1%%)\n",
+               minutes, (LPCTSTR)shown, ticks, tickSeconds, wallSeconds,
+               100.0 * (tickSeconds - wallSeconds) / wallSeconds);
+        fflush(stdout);
+        dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    AfxGetApp()->m_pMainWnd = NULL;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -188,97 +420,54 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QString recorder;
-    QString other = "mhwaveedit", otherName = "mhWaveEdit";
-    int runs = 5, recordSeconds = 20;
+    QString floor = QCoreApplication::applicationDirPath() + "/bench_floor";
+    Program other{"mhwaveedit", "mhwaveedit", "mhWaveEdit"};
+    QStringList parts = {"launch", "memory", "cpu"};
+    int runs = 11, cpuSeconds = 20;
     double minutes = 10;
     for (int i = 1; i < argc; i++) {
         QString a = argv[i];
         if (a == "--other" && i + 2 < argc) {
-            other = argv[++i];
-            otherName = argv[++i];
+            other.path = other.label = argv[++i];
+            other.window = argv[++i];
+        } else if (a == "--floor" && i + 1 < argc) {
+            floor = argv[++i];
+        } else if (a == "--parts" && i + 1 < argc) {
+            parts = QString(argv[++i]).split(',');
         } else if (a == "--runs" && i + 1 < argc) {
             runs = atoi(argv[++i]);
-        } else if (a == "--record-seconds" && i + 1 < argc) {
-            recordSeconds = atoi(argv[++i]);
+        } else if (a == "--cpu-seconds" && i + 1 < argc) {
+            cpuSeconds = atoi(argv[++i]);
         } else if (a == "--minutes" && i + 1 < argc) {
             minutes = atof(argv[++i]);
-        } else {
+        } else if (!a.startsWith("--")) {
             recorder = a;
+        } else {
+            recorder.clear();
+            break;
         }
     }
-    if (recorder.isEmpty()) {
-        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--other PROGRAM WINDOW-NAME] [--runs K] "
-                        "[--record-seconds S] [--minutes M]\n");
+    if (recorder.isEmpty() || runs < 1) {
+        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K] "
+                        "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M]\n");
         return 2;
     }
     QTemporaryDir home;
+    std::vector<Program> programs = {{"recorder", QFileInfo(recorder).absoluteFilePath(), "Quorvel Audio Recorder"},
+                                     {"floor", floor, "Floor Dialog"}};
+    if (onPath(other.path))
+        programs.push_back(other);
+    else if (parts.contains("launch") || parts.contains("memory"))
+        printf("(%s is not installed: it is left out; apt-get install %s to compare with it)\n", qPrintable(other.path),
+               qPrintable(other.path));
 
-    // 1. Launch to a visible, painted window.
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < runs; i++) {
-        Launched a = launch(recorder, {}, "Quorvel Audio Recorder", home.path());
-        ours.push_back(a.ms);
-        finish(a);
-        Launched b = launch(other, {}, otherName, home.path());
-        theirs.push_back(b.ms);
-        finish(b);
-    }
-    double mOurs = median(ours), mTheirs = median(theirs);
-    printf("launch to painted window, median of %d: recorder %.1f ms, %s %.1f ms, ratio %.2f (target <= 1.0)\n", runs,
-           mOurs, qPrintable(other), mTheirs, mTheirs > 0 ? mOurs / mTheirs : -1.0);
-    fflush(stdout);
-
-    // 2. Memory, idle and recording.
-    {
-        Launched a = launch(recorder, {}, "Quorvel Audio Recorder", home.path());
-        if (a.ms >= 0) {
-            qint64 pid = a.process->processId();
-            sleepWithEvents(2000);
-            long idleHwm = statusKb(pid, "VmHWM:");
-            long idleRss = statusKb(pid, "VmRSS:");
-            clickDialogUnits(a.window, 74, 147);  // Start Recording
-            sleepWithEvents(recordSeconds * 1000);
-            long recHwm = statusKb(pid, "VmHWM:");
-            long recRss = statusKb(pid, "VmRSS:");
-            clickDialogUnits(a.window, 148, 147);  // Stop
-            printf("memory: idle peak %.1f MB (now %.1f MB, target < 30 MB); recording %d s peak %.1f MB "
-                   "(now %.1f MB, target < 40 MB)\n",
-                   idleHwm / 1024.0, idleRss / 1024.0, recordSeconds, recHwm / 1024.0, recRss / 1024.0);
-        } else {
-            printf("memory: the recorder did not come up\n");
-        }
-        finish(a);
-        fflush(stdout);
-    }
-
-    // 3. Shown elapsed time against wall time, in this process.
-    if (minutes > 0) {
-        qputenv("HOME", home.path().toUtf8());
-        quorvel::control::RegisterCaptureControl();
-        AfxEnableControlContainer();
-        CRecorderDlg dlg;
-        AfxGetApp()->m_pMainWnd = &dlg;
-        QElapsedTimer wall;
-        QTimer::singleShot(500, [&] {
-            wall.start();
-            dlg.GetDlgItem(IDC_START)->SendMessage(BM_CLICK, 0, 0);
-        });
-        QTimer::singleShot(500 + int(minutes * 60000), [&] {
-            double wallSeconds = wall.nsecsElapsed() / 1e9;
-            int ticks = dlg.m_nTicks;
-            CString shown;
-            dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText(shown);
-            dlg.GetDlgItem(IDC_STOP)->SendMessage(BM_CLICK, 0, 0);
-            double tickSeconds = ticks / 100.0;
-            printf("elapsed after %.1f min: shown \"%s\", ticks %d = %.2f s, wall %.3f s, difference %+.3f%% "
-                   "(target within 0.1%%)\n",
-                   minutes, (LPCTSTR)shown, ticks, tickSeconds, wallSeconds,
-                   100.0 * (tickSeconds - wallSeconds) / wallSeconds);
-            fflush(stdout);
-            dlg.EndDialog(IDOK);
-        });
-        dlg.DoModal();
-        AfxGetApp()->m_pMainWnd = NULL;
-    }
+    if (parts.contains("launch"))
+        launchPart(programs, runs, home.path());
+    if (parts.contains("memory"))
+        memoryPart(programs, home.path());
+    if (parts.contains("cpu"))
+        cpuPart(programs[0], programs[1], cpuSeconds, home.path());
+    if (parts.contains("elapsed") && minutes > 0)
+        elapsedPart(minutes, home.path());
     return 0;
 }

@@ -6,8 +6,9 @@
 #   platform/afx) and by the programs that drive Qt widgets themselves: the
 #   tests of the platform, of the control adapter and of the recorder's
 #   windows (with the stand-in control or the real one), their shared Qt
-#   entry, the window and device-list benchmarks and the picture generator. In particular no public header of the platform or of the
-#   engine includes one.
+#   entry, the window and device-list benchmarks, the minimal Qt dialog the
+#   window benchmark measures against, and the picture generator. In
+#   particular no public header of the platform or of the engine includes one.
 # - The public headers (platform/include, engine/include,
 #   engine/control/include) include no internal header: a quoted include
 #   names another public header.
@@ -40,6 +41,7 @@ set(qt_allowed
   tests/recorder/
   tests/recorder_x11/
   bench/lists.cpp
+  bench/floor.cpp
   bench/skin_button.cpp
   bench/window.cpp
   tools/)

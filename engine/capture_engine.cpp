@@ -358,9 +358,9 @@ struct CaptureEngine::Impl {
                     pa.setActivePort(device, port);
         }
 
-        // The codec module is loaded before the stream opens, so that the
-        // recording begins when start returns, not a module load earlier.
-        Encoder::prepare(params);
+        // The stream opens first, so that the recording begins at the
+        // start: what it captures while the codec module loads and the
+        // encoder makes its file waits in the queue.
         const int frameBytes = params.channels * sampleBytes(inputSampleType(params));
         auto session = std::make_unique<Session>(onEnded, static_cast<int64_t>(params.sampleRate) * frameBytes,
                                                  frameBytes, [&pa] { return pa.answers(); });
@@ -370,6 +370,7 @@ struct CaptureEngine::Impl {
             [s](const void* data, size_t bytes) { s->onData(data, bytes); },
             [s](const std::string& reason) { s->onEnd(reason); }));
         try {
+            Encoder::prepare(params);
             s->begin(Encoder::create(params, settings.fileName));
         } catch (...) {
             session->end();  // closes the stream; no file was kept

@@ -2,8 +2,10 @@
 # Installs the Debian packages that are missing (as root, or through sudo),
 # then configures and builds the project into build/.
 # Usage: setup.sh [--with-tests]
-#   packages.txt: what building and running need; with --with-tests also
-#   packages-test.txt, what the tests need.
+#   packages.txt: what building and running need, and the build makes what
+#   running needs: the program (with its codec module and help page beside
+#   it). With --with-tests also packages-test.txt, what the tests need, and
+#   the build makes everything: tests, benchmarks, fuzzer and tools too.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -44,4 +46,6 @@ fi
 
 build=${QUORVEL_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUORVEL_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+targets=()
+[ "${1:-}" = --with-tests ] || targets=(--target quorvel-recorder)
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -125,13 +125,20 @@ BOOL blit(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, i
     double left = flipX ? source.right() + 1 - (inside.right() + 1) : inside.left() - source.left();
     double top = flipY ? source.bottom() + 1 - (inside.bottom() + 1) : inside.top() - source.top();
     QRectF clipped(target.left() + left * sx, target.top() + top * sy, inside.width() * sx, inside.height() * sy);
-    // The piece in the bitmap's own pixels: a bitmap made at the screen's
+    // A whole bitmap drawn as it is into another DC (a window's background
+    // picture, at every paint) is drawn from the bitmap itself; a part of
+    // one, a mirrored one or one drawn onto itself, from a copy of the piece
+    // in the bitmap's own pixels, so that a bitmap made at the screen's
     // ratio lands pixel for pixel on the window.
-    QImage piece = ratio > 1.0 ? image->copy(QRect(qRound(inside.left() * ratio), qRound(inside.top() * ratio),
-                                                   qRound(inside.width() * ratio), qRound(inside.height() * ratio)))
-                               : image->copy(inside);
-    if (flipX || flipY)
-        piece = piece.mirrored(flipX, flipY);
+    QImage piece;
+    if (inside != unitRect(*image) || flipX || flipY || src == dest) {
+        piece = ratio > 1.0 ? image->copy(QRect(qRound(inside.left() * ratio), qRound(inside.top() * ratio),
+                                                qRound(inside.width() * ratio), qRound(inside.height() * ratio)))
+                            : image->copy(inside);
+        if (flipX || flipY)
+            piece = piece.mirrored(flipX, flipY);
+    }
+    const QImage& drawn = piece.isNull() ? *image : piece;
     int stretchMode = dest->st.stretchMode;
     paint(hdcDest, [&](QPainter& p) {
         // A picture with fewer pixels than the device has is scaled smoothly
@@ -139,7 +146,7 @@ BOOL blit(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, i
         qreal deviceRatio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode == HALFTONE || deviceRatio > ratio);
         p.setCompositionMode(compositionOf(rop));
-        p.drawImage(clipped, piece, QRectF(piece.rect()));
+        p.drawImage(clipped, drawn, QRectF(drawn.rect()));
     });
     return TRUE;
 }

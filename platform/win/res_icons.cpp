@@ -5,6 +5,7 @@
 #include "res_internal.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -134,8 +135,11 @@ std::vector<QImage> readIco(const QString& path)
             continue;
         const QByteArray imageData = data.mid(offset, size);
         QImage image = readIconDib(imageData);
-        if (image.isNull())
-            image = QImage::fromData(imageData);
+        if (image.isNull()) {
+            QBuffer buffer;
+            buffer.setData(imageData);
+            platform::readImage(buffer, "png", image);
+        }
         if (!image.isNull())
             images.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
@@ -439,3 +443,26 @@ BOOL DestroyCursor(HCURSOR h)
 {
     return DestroyIcon(h);
 }
+
+namespace platform {
+
+// Qt's image reader, given a format, still offers the file to every image
+// plugin first (loading each of them, and the libraries behind them) unless
+// told not to guess. BMP and PNG are built into Qt: reading them by their
+// own format loads nothing.
+bool readImage(QIODevice& device, const char* format, QImage& image)
+{
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read(&image);
+}
+
+bool readImage(const QString& path, const char* format, QImage& image)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return readImage(file, format, image);
+}
+
+}  // namespace platform

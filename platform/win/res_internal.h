@@ -6,6 +6,9 @@
 
 #include <QString>
 
+class QIODevice;
+class QImage;
+
 namespace platform::res {
 
 // The handle of the program's own module.
@@ -25,3 +28,12 @@ HICON sharedCopy(HICON icon);
 QString resourceFile(const char* kind, LPCSTR name, const char* ext);
 
 }  // namespace platform::res
+
+namespace platform {
+
+// Reads an image of that format ("bmp", "png") without offering it to Qt's
+// image plugins; false when it is not one.
+bool readImage(QIODevice& device, const char* format, QImage& image);
+bool readImage(const QString& path, const char* format, QImage& image);
+
+}  // namespace platform

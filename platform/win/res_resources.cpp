@@ -377,7 +377,7 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
     }
     QString path = resourceFile("bitmaps", name, "bmp");
     QImage image;
-    if (path.isEmpty() || !image.load(path)) {
+    if (path.isEmpty() || !platform::readImage(path, "bmp", image)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

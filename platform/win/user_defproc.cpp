@@ -19,14 +19,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCCREATE:
         return TRUE;
     case WM_SETTEXT: {
-        std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        // Assistive technologies hear of a new text only: a field that is
-        // set again and again to what it shows says nothing.
-        bool changed = text != w->text;
-        std::string old = changed ? std::move(w->text) : std::string();
-        w->text = std::move(text);
+        const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        // A text set again to what the window shows changes nothing on
+        // screen: no repaint, and assistive technologies hear nothing. A
+        // field refreshed many times a second (a clock) then costs a
+        // comparison until its text really changes.
+        if (w->text == text)
+            return TRUE;
+        std::string old = std::move(w->text);
+        w->text = text;
         textChanged(w);
-        if (changed && lookup(hwnd))
+        if (lookup(hwnd))
             platform::accessibleTextChanged(lookup(hwnd)->widget, old);
         return TRUE;
     }

@@ -107,6 +107,9 @@ State* stateOf(Window* w)
 std::vector<Window*> allWindows();
 // The children of a window, in creation (z) order.
 std::vector<Window*> childrenOf(HWND hwnd);
+// The first child of a window with that id, or null; allocates nothing (a
+// dialog looks its controls up by id many times a second).
+Window* childWithId(HWND hwnd, int id);
 // The run of siblings that forms a control's group: from the nearest one at
 // or before it with WS_GROUP up to the next one with it ({w} alone when it
 // has no parent).

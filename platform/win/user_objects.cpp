@@ -132,6 +132,14 @@ std::vector<Window*> childrenOf(HWND hwnd)
     return r;
 }
 
+Window* childWithId(HWND hwnd, int id)
+{
+    for (auto& [h, w] : g_windows)
+        if (w->parent == hwnd && w->id == id)
+            return w;
+    return nullptr;
+}
+
 Window* rootOf(Window* w)
 {
     while (w && w->parent) {

@@ -37,10 +37,8 @@ HWND GetDlgItem(HWND dlg, int id)
 {
     if (!lookup(dlg))
         return nullptr;
-    for (Window* c : childrenOf(dlg))
-        if (c->id == id)
-            return c->hwnd;
-    return nullptr;
+    Window* c = childWithId(dlg, id);
+    return c ? c->hwnd : nullptr;
 }
 
 int GetDlgCtrlID(HWND hwnd)

@@ -419,6 +419,40 @@ TEST_F(UserWindow, StaticLeftToDefaultColoursFillsWithTheFaceColour)
     EXPECT_GT(countColor(img, r, rgbOf(GetSysColor(COLOR_WINDOWTEXT))), 10);
 }
 
+// A label set again and again to the text it shows (a clock refreshed every
+// tick) is not painted again; a new text is painted. A second label far from
+// the first, invalidated after each set, is the barrier: the window's pending
+// repaints are done together, so once it has painted, any repaint of the
+// first would have happened too.
+TEST_F(UserWindow, AStaticIsRepaintedWhenItsTextChangesOnly)
+{
+    HWND hwnd = top(300, 100);
+    HWND st = child(hwnd, "STATIC", "0Sec", SS_LEFT, 11, {10, 10, 110, 40});
+    HWND probe = child(hwnd, "STATIC", "probe", SS_LEFT, 12, {180, 60, 280, 90});
+    // A static asks its parent for its colours each time it paints.
+    auto paintsOf = [hwnd](HWND control) {
+        size_t n = 0;
+        for (const Logged& l : log())
+            n += l.hwnd == hwnd && l.msg == WM_CTLCOLORSTATIC && (HWND)l.lParam == control;
+        return n;
+    };
+    ShowWindow(hwnd, SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintsOf(st) > 0 && paintsOf(probe) > 0; }, 5000));
+    auto setAndSettle = [&](const char* text) {
+        log().clear();
+        SetWindowText(st, text);
+        InvalidateRect(probe, NULL, TRUE);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paintsOf(probe) > 0; }, 5000)) << text;
+        return paintsOf(st);
+    };
+    EXPECT_EQ(setAndSettle("0Sec"), 0u) << "the same text";
+    EXPECT_EQ(setAndSettle("1Sec"), 1u) << "a new text";
+    EXPECT_EQ(setAndSettle("1Sec"), 0u) << "the same text again";
+    char text[16] = {};
+    GetWindowText(st, text, sizeof text);
+    EXPECT_STREQ(text, "1Sec");
+}
+
 TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
 {
     HWND hwnd = top(160, 80);
