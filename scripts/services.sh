@@ -13,9 +13,13 @@ cleanup() {
 trap cleanup EXIT
 
 # X server for the tests that need a real one (the rest run offscreen).
+# -noreset: by default the server resets when its last client goes, and a
+# program connecting during that reset is refused ("could not connect to
+# display"), as happens when a test starts the program again right after
+# closing it.
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
 
