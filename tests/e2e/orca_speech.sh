@@ -110,14 +110,22 @@ status=0
 # control, and no other one first (the key's echo aside).
 step() {
   local key=$1 want=$2 count got
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL: the program is gone before $key; its output:"; tail -n 40 "$work/program.log"; exit 1
+  fi
   count=$(said | wc -l)
   xdotool key "$key"
   if got=$(wait_said "$want" $((count + 1))); then
-    if said | sed -n "$((count + 1)),$((got - 1))p" | grep -q "push button\|combo box\|radio button\| link\."; then
+    # The state and role of the control named before ("selected radio
+    # button") can come after the count was taken: that names no control.
+    if said | sed -n "$((count + 1)),$((got - 1))p" | grep -v -x "\(not \)\?selected radio button *" |
+      grep -q "push button\|combo box\|radio button\| link\."; then
       echo "FAIL: after $key Orca named another control first:"; said | sed -n "$((count + 1)),${got}p"; status=1
     fi
   else
-    echo "FAIL: after $key Orca did not say \"$want\"; it said:"; said | tail -n "+$((count + 1))"; status=1
+    # The keys after this one would go to another control than meant.
+    echo "FAIL: after $key Orca did not say \"$want\"; it said:"; said | tail -n "+$((count + 1))"
+    echo "--- the program's output"; tail -n 40 "$work/program.log"; exit 1
   fi
 }
 
