@@ -28,6 +28,10 @@ namespace platform {
 QWidget* widgetOf(HWND hwnd);
 // The handle of a widget that backs a window, or NULL.
 HWND handleOf(const QWidget* widget);
+// The accessibility role (a QAccessible::Role) that a window's built-in
+// class gives it with its current style, or -1 for a window of a class that
+// the application registered, or a handle that names no window.
+int builtinClassRole(HWND hwnd);
 
 // ---- provided by GDI ----
 
@@ -84,12 +88,8 @@ void setAccessibleEventObserver(AccessibleEventObserver observer);
 
 // ---- provided by automation (the control container) ----
 
-// Creates the control registered under the class name of a dialog item
-// ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") as a child window; NULL when the
-// container is not enabled or the class is not registered (a line naming it
-// goes to the "ole" diagnostics category).
-HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, HWND parent,
-                         int id);
+// createControlWindow, which makes the control of a dialog item, is declared
+// in user_hooks.h.
 // True if a dialog item's class names a control by CLSID (starts with '{').
 bool isControlClassName(const char* className);
 

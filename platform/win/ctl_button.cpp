@@ -234,7 +234,7 @@ void setCheck(Window* w, int check)
 void clickButton(HWND hwnd)
 {
     Window* w = lookup(hwnd);
-    if (!w || w->cls->kind != ClassKind::Button || (w->style & WS_DISABLED))
+    if (!w || !isBuiltinClass(w->cls, buttonProc) || (w->style & WS_DISABLED))
         return;
     switch (buttonType(w)) {
     case BS_AUTOCHECKBOX:
@@ -246,7 +246,7 @@ void clickButton(HWND hwnd)
     case BS_AUTORADIOBUTTON:
         if (w->parent)
             for (Window* o : groupOf(w))
-                if (o != w && o->cls->kind == ClassKind::Button && buttonType(o) == BS_AUTORADIOBUTTON)
+                if (o != w && isBuiltinClass(o->cls, buttonProc) && buttonType(o) == BS_AUTORADIOBUTTON)
                     setCheck(o, BST_UNCHECKED);
         setCheck(w, BST_CHECKED);
         break;
@@ -330,6 +330,26 @@ void applyButtonStyle(Window* w)
     // A group box is only a frame: clicks go to what lies under it.
     widget->setAttribute(Qt::WA_TransparentForMouseEvents, group);
     widget->setFocusPolicy(group ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+// A check box, a radio button, a group box as a named grouping, otherwise a
+// push button (owner-drawn ones too).
+QAccessible::Role buttonRole(HWND, DWORD style)
+{
+    switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+        return QAccessible::CheckBox;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return QAccessible::RadioButton;
+    case BS_GROUPBOX:
+        return QAccessible::Grouping;
+    default:
+        return QAccessible::Button;
+    }
 }
 
 }  // namespace platform::user

@@ -317,4 +317,9 @@ void applyComboStyle(Window* w)
     fitComboHeight(w);
 }
 
+QAccessible::Role comboRole(HWND, DWORD)
+{
+    return QAccessible::ComboBox;
+}
+
 }  // namespace platform::user

@@ -1,6 +1,6 @@
 // What the built-in control classes share: the colour request to the parent
 // before a control paints, drawing a control's text with those colours, and
-// making a control's widget and applying its style by class.
+// applying a control's style to its widget.
 #include "ctl_internal.h"
 #include "wingdi.h"
 
@@ -101,41 +101,15 @@ int mnemonicFlag(const Window* w, DWORD noPrefixBit)
     return (w->style & noPrefixBit) ? 0 : Qt::TextShowMnemonic;
 }
 
-// ---------------------------------------------------------------- widgets
-
-QWidget* createControlWidget(ClassKind kind, QWidget* parent, Window* w)
-{
-    switch (kind) {
-    case ClassKind::Button:
-        return createButtonWidget(parent, w);
-    case ClassKind::Static:
-        return createStaticWidget(parent, w);
-    case ClassKind::ComboBox:
-        return createComboWidget(parent, w);
-    case ClassKind::Tooltip:
-    default:
-        return createTooltipWidget(parent, w);
-    }
-}
+// ---------------------------------------------------------------- style
 
 void applyControlStyle(Window* w)
 {
     QWidget* widget = w->widget;
     if (!widget)
         return;
-    switch (w->cls->kind) {
-    case ClassKind::Button:
-        applyButtonStyle(w);
-        break;
-    case ClassKind::Static:
-        applyStaticStyle(w);
-        break;
-    case ClassKind::ComboBox:
-        applyComboStyle(w);
-        break;
-    default:
-        break;
-    }
+    if (w->cls->builtin->applyStyle)
+        w->cls->builtin->applyStyle(w);
     if (w->parent)
         widget->setEnabled(!(w->style & WS_DISABLED));
     widget->update();

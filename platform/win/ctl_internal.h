@@ -1,6 +1,6 @@
 // Shared by the built-in control classes (ctl_*.cpp): the colours that a
 // parent gives a control for one paint, the control's text drawn with them,
-// and each class's widget and style update.
+// and each class's widget, style update and accessibility role.
 #pragma once
 
 #include "user_internal.h"
@@ -46,13 +46,19 @@ void drawFocusRect(QPainter& p, QWidget* widget, const QRect& r);
 // Qt::TextShowMnemonic unless the style has the class's no-prefix bit.
 int mnemonicFlag(const Window* w, DWORD noPrefixBit);
 
-// The widget of each control class, and what a style change does to it.
+// Each control class's widget, what a style change does to it and the
+// accessibility role of its windows: the fields of the class's row in the
+// table of built-in classes (user_class.cpp).
 QWidget* createButtonWidget(QWidget* parent, Window* w);
 void applyButtonStyle(Window* w);
+QAccessible::Role buttonRole(HWND hwnd, DWORD style);
 QWidget* createStaticWidget(QWidget* parent, Window* w);
 void applyStaticStyle(Window* w);
+QAccessible::Role staticRole(HWND hwnd, DWORD style);
 QWidget* createComboWidget(QWidget* parent, Window* w);
 void applyComboStyle(Window* w);
+QAccessible::Role comboRole(HWND hwnd, DWORD style);
 QWidget* createTooltipWidget(QWidget* parent, Window* w);
+QAccessible::Role tooltipRole(HWND hwnd, DWORD style);
 
 }  // namespace platform::user

@@ -160,4 +160,11 @@ void applyStaticStyle(Window* w)
     widget->setFocusPolicy(Qt::NoFocus);
 }
 
+// A picture for icons and bitmaps, otherwise a label.
+QAccessible::Role staticRole(HWND, DWORD style)
+{
+    UINT type = style & SS_TYPEMASK;
+    return type == SS_ICON || type == SS_BITMAP ? QAccessible::Graphic : QAccessible::StaticText;
+}
+
 }  // namespace platform::user

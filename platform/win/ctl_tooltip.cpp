@@ -202,4 +202,9 @@ QWidget* createTooltipWidget(QWidget* parent, Window* w)
     return t;
 }
 
+QAccessible::Role tooltipRole(HWND, DWORD)
+{
+    return QAccessible::ToolTip;
+}
+
 }  // namespace platform::user

@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "diagnostics.h"
 #include "oleauto.h"
+#include "user_hooks.h"
 #include "winuser.h"
 
 #include <QCoreApplication>

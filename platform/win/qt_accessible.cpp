@@ -2,7 +2,8 @@
 // that backs a window gets an accessible interface that derives its role,
 // name, value, states and actions from the window's class, style, text and
 // check state through the window manager's own calls, as the system's
-// accessibility layer does for the standard controls:
+// accessibility layer does for the standard controls (each built-in class
+// gives the role of its windows, builtinClassRole):
 // - BUTTON: push button (owner-drawn ones too), check box, radio button, or a
 //   group box as a named grouping; each named by its text without the
 //   mnemonic marks;
@@ -27,12 +28,9 @@
 #include <utility>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
-
-enum class WindowKind { Button, Static, ComboBox, Dialog, Tooltip, Other };
 
 std::string classNameOf(HWND hwnd)
 {
@@ -41,20 +39,25 @@ std::string classNameOf(HWND hwnd)
     return std::string(name, size_t(n > 0 ? n : 0));
 }
 
-WindowKind kindOf(HWND hwnd)
+// The role that the window's class gives it, before any role given with
+// SetWindowAccessibleRole: a built-in class's own; a window of the
+// application's classes is a client area inside another window, otherwise a
+// dialog when it has an owner and the application's frame when not.
+QAccessible::Role classRole(HWND hwnd)
 {
-    std::string cls = classNameOf(hwnd);
-    if (strcasecmp(cls.c_str(), "BUTTON") == 0)
-        return WindowKind::Button;
-    if (strcasecmp(cls.c_str(), "STATIC") == 0)
-        return WindowKind::Static;
-    if (strcasecmp(cls.c_str(), "COMBOBOX") == 0)
-        return WindowKind::ComboBox;
-    if (cls == WC_DIALOG)
-        return WindowKind::Dialog;
-    if (strcasecmp(cls.c_str(), TOOLTIPS_CLASS) == 0)
-        return WindowKind::Tooltip;
-    return WindowKind::Other;
+    int builtin = platform::builtinClassRole(hwnd);
+    if (builtin >= 0)
+        return QAccessible::Role(builtin);
+    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)
+        return QAccessible::Client;
+    return GetWindow(hwnd, GW_OWNER) ? QAccessible::Dialog : QAccessible::Window;
+}
+
+// A static control: the one class whose windows are labels or pictures.
+bool isStatic(HWND hwnd)
+{
+    QAccessible::Role r = classRole(hwnd);
+    return r == QAccessible::StaticText || r == QAccessible::Graphic;
 }
 
 DWORD styleOf(HWND hwnd)
@@ -93,20 +96,14 @@ QString withoutMnemonics(const QString& text)
 // show it as it is, others without the mnemonic marks.
 QString withoutMnemonicsUnlessLiteral(HWND h, const QString& text)
 {
-    bool literal = kindOf(h) == WindowKind::Static && (styleOf(h) & SS_NOPREFIX);
+    bool literal = isStatic(h) && (styleOf(h) & SS_NOPREFIX);
     return literal ? text : withoutMnemonics(text);
-}
-
-bool isPictureStatic(DWORD style)
-{
-    UINT type = style & SS_TYPEMASK;
-    return type == SS_ICON || type == SS_BITMAP;
 }
 
 // A static control that shows text (not a picture, rectangle or frame).
 bool isTextStatic(HWND hwnd)
 {
-    if (kindOf(hwnd) != WindowKind::Static)
+    if (!isStatic(hwnd))
         return false;
     UINT type = styleOf(hwnd) & SS_TYPEMASK;
     switch (type) {
@@ -174,8 +171,7 @@ DWORD annotatedRole(HWND hwnd)
 // left ("Recording time:" for the time shown beside it).
 HWND captionOf(HWND hwnd)
 {
-    if (kindOf(hwnd) != WindowKind::Static || isPictureStatic(styleOf(hwnd)) ||
-        windowText(hwnd).endsWith(QLatin1Char(':')))
+    if (classRole(hwnd) != QAccessible::StaticText || windowText(hwnd).endsWith(QLatin1Char(':')))
         return nullptr;
     RECT r;
     if (!GetWindowRect(hwnd, &r))
@@ -202,40 +198,7 @@ QAccessible::Role roleOf(HWND hwnd)
 {
     if (annotatedRole(hwnd) == ROLE_SYSTEM_LINK)
         return QAccessible::Link;
-    DWORD style = styleOf(hwnd);
-    bool child = (style & WS_CHILD) != 0;
-    switch (kindOf(hwnd)) {
-    case WindowKind::Button:
-        switch (style & BS_TYPEMASK) {
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-        case BS_3STATE:
-        case BS_AUTO3STATE:
-            return QAccessible::CheckBox;
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return QAccessible::RadioButton;
-        case BS_GROUPBOX:
-            return QAccessible::Grouping;
-        default:
-            return QAccessible::Button;
-        }
-    case WindowKind::Static:
-        return isPictureStatic(style) ? QAccessible::Graphic : QAccessible::StaticText;
-    case WindowKind::ComboBox:
-        return QAccessible::ComboBox;
-    case WindowKind::Dialog:
-        if (child)
-            return QAccessible::Pane;
-        return GetWindow(hwnd, GW_OWNER) ? QAccessible::Dialog : QAccessible::Window;
-    case WindowKind::Tooltip:
-        return QAccessible::ToolTip;
-    case WindowKind::Other:
-    default:
-        if (child)
-            return QAccessible::Client;
-        return GetWindow(hwnd, GW_OWNER) ? QAccessible::Dialog : QAccessible::Window;
-    }
+    return classRole(hwnd);
 }
 
 class WindowAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -484,7 +447,7 @@ private:
     static QString nameFromText(HWND h)
     {
         QString t = windowText(h);
-        bool literal = kindOf(h) == WindowKind::Static && (styleOf(h) & SS_NOPREFIX);
+        bool literal = isStatic(h) && (styleOf(h) & SS_NOPREFIX);
         return literal ? t : withoutMnemonics(t);
     }
 
@@ -590,7 +553,7 @@ void accessibleTextChanged(QWidget* widget, const std::string& oldText)
     if (!iface || !iface->textInterface())
         return;
     QString before = QString::fromUtf8(oldText.c_str());
-    if (HWND h = platform::handleOf(widget); h && kindOf(h) != WindowKind::ComboBox)
+    if (HWND h = platform::handleOf(widget); h && classRole(h) != QAccessible::ComboBox)
         before = withoutMnemonicsUnlessLiteral(h, before);
     QAccessibleTextUpdateEvent update(widget, 0, before, iface->textInterface()->text(0, -1));
     announce(&update);

@@ -121,14 +121,14 @@ LRESULT dialogDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (DialogState* d = stateOf<DialogState>(w); d && d->defId)
             return MAKELONG(d->defId, DC_HASDEFID);
         for (Window* c : childrenOf(hwnd))
-            if (c->cls->kind == ClassKind::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            if (isBuiltinClass(c->cls, buttonProc) && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
                 return MAKELONG(c->id, DC_HASDEFID);
         return 0;
     case DM_SETDEFID:
         if (DialogState* d = stateOf<DialogState>(w))
             d->defId = int(wParam);
         for (Window* c : childrenOf(hwnd)) {
-            if (c->cls->kind != ClassKind::Button)
+            if (!isBuiltinClass(c->cls, buttonProc))
                 continue;
             UINT type = c->style & BS_TYPEMASK;
             if (type == BS_DEFPUSHBUTTON && c->id != int(wParam))
@@ -209,6 +209,25 @@ INT_PTR runModalLoop(HWND dlg)
 void setMessageBoxHook(MessageBoxHook hook)
 {
     g_messageBoxHook = std::move(hook);
+}
+
+// ---------------------------------------------------------------- class
+
+QWidget* createDialogWidget(QWidget* parent, Window* w)
+{
+    auto* widget = new Hosted<QWidget>(parent);
+    // A top-level dialog fills its background; a dialog inside another window
+    // shows its parent's.
+    if (!(w->style & WS_CHILD))
+        widget->setAutoFillBackground(true);
+    return widget;
+}
+
+QAccessible::Role dialogRole(HWND hwnd, DWORD style)
+{
+    if (style & WS_CHILD)
+        return QAccessible::Pane;
+    return GetWindow(hwnd, GW_OWNER) ? QAccessible::Dialog : QAccessible::Window;
 }
 
 }  // namespace platform::user

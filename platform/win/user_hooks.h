@@ -65,9 +65,9 @@ namespace platform {
 
 // Creates the control registered under a class id's text
 // ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") as a child window; NULL when the
-// container is not enabled or the class is not registered. The control
-// container's, for the framework's CWnd::CreateControl (bridge.h declares it
-// for the window manager's own sources).
+// container is not enabled or the class is not registered (a line naming it
+// goes to the "ole" diagnostics category). The control container's, for the
+// dialog items that name a control and the framework's CWnd::CreateControl.
 HWND createControlWindow(const char* clsidText, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, HWND parent,
                          int id);
 

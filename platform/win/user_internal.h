@@ -10,6 +10,7 @@
 #include "user_state.h"
 #include "winuser.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,14 +26,44 @@ class QPainter;
 
 namespace platform::user {
 
-// What kind of widget a class's windows are made of.
-enum class ClassKind { Generic, Dialog, Button, Static, ComboBox, Tooltip };
+struct Window;
+
+// A built-in window class: one row of the table in user_class.cpp, with the
+// class's code in a file of its own (ctl_button.cpp, ctl_static.cpp, ...).
+// Every field but applyStyle must be set; the table refuses to compile a row
+// that leaves one out.
+struct BuiltinClass {
+    const char* name;
+    // The class procedure: it answers the class's messages and paints the
+    // window on WM_PAINT (into the widget below).
+    WNDPROC proc;
+    // Class styles besides CS_GLOBALCLASS, and the window-extra bytes.
+    UINT classStyle;
+    int wndExtra;
+    // Makes the Qt widget that a window of the class is made of.
+    QWidget* (*createWidget)(QWidget* parent, Window* w);
+    // Widget settings that follow the window's style, applied after creation
+    // and after each style change; nullptr when the class has none.
+    void (*applyStyle)(Window* w);
+    // The accessibility role of a window of the class with that style.
+    QAccessible::Role (*role)(HWND hwnd, DWORD style);
+};
 
 struct WindowClass {
     std::string name;
     WNDCLASSA wc{};
-    ClassKind kind = ClassKind::Generic;
+    // The built-in class's row, or nullptr for a class that the application
+    // registered (its windows are plain widgets that its procedure paints).
+    const BuiltinClass* builtin = nullptr;
 };
+
+// Whether a class is the built-in class with that class procedure (a class
+// that the application registered with a built-in procedure is not); the
+// dialog class; one of the built-in controls (any built-in class but the
+// dialog class).
+bool isBuiltinClass(const WindowClass* cls, WNDPROC proc);
+bool isDialogClass(const WindowClass* cls);
+bool isControlClass(const WindowClass* cls);
 
 // A Qt event being handled as a message: default processing of that message
 // hands the event back to the widget's Qt base handler.
@@ -154,10 +185,14 @@ LRESULT CALLBACK comboProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK dialogProc(HWND, UINT, WPARAM, LPARAM);
 
-// Makes the widget of a built-in control class.
-QWidget* createControlWidget(ClassKind kind, QWidget* parent, Window* w);
-// Applies style-dependent widget settings after a style change.
+// Applies a control's style-dependent widget settings (its class's, then the
+// enabled state) after creation or a style change.
 void applyControlStyle(Window* w);
+// The widget of a window of the dialog class, and the accessibility role of
+// a dialog: a pane inside another window, otherwise a dialog when it has an
+// owner and the application's frame when not.
+QWidget* createDialogWidget(QWidget* parent, Window* w);
+QAccessible::Role dialogRole(HWND hwnd, DWORD style);
 
 // Hands the recorded Qt event of the current message back to the widget's
 // Qt base handler. Returns true when there was such an event.

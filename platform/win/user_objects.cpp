@@ -224,7 +224,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->id = child ? int(reinterpret_cast<intptr_t>(menuOrId)) : 0;
     w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
     w->instance = instance;
-    w->isDialog = cls->kind == ClassKind::Dialog;
+    w->isDialog = isDialogClass(cls);
     if (w->isDialog)
         w->state.emplace<DialogState>();
     w->extra.assign(size_t(std::max(cls->wc.cbWndExtra, 0)) / sizeof(LONG_PTR) + 1, 0);
@@ -235,13 +235,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     QWidget* qparent = child ? parentW->widget.data() : nullptr;
     QWidget* widget = nullptr;
-    if (cls->kind == ClassKind::Generic || cls->kind == ClassKind::Dialog) {
+    if (cls->builtin)
+        widget = cls->builtin->createWidget(qparent, w);
+    else
         widget = new GenericWidget(qparent);
-        if (cls->kind == ClassKind::Dialog && !child)
-            widget->setAutoFillBackground(true);
-    } else {
-        widget = createControlWidget(cls->kind, qparent, w);
-    }
     w->host = dynamic_cast<HostBase*>(widget);
     w->host->hwnd = w->hwnd;
     w->widget = widget;
@@ -267,7 +264,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     g_windows[w->hwnd] = w;
     textChanged(w);
-    if (cls->kind != ClassKind::Generic && cls->kind != ClassKind::Dialog)
+    if (isControlClass(cls))
         applyControlStyle(w);
 
     HWND hwnd = w->hwnd;
@@ -391,7 +388,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
         }
         SendMessageA(hwnd, WM_STYLECHANGED, WPARAM(index), reinterpret_cast<LPARAM>(&ss));
         if ((w = lookup(hwnd)) != nullptr) {
-            if (w->cls->kind != ClassKind::Generic && w->cls->kind != ClassKind::Dialog)
+            if (isControlClass(w->cls))
                 applyControlStyle(w);
             if (w->widget)
                 w->widget->update();

@@ -7,6 +7,7 @@
 #include "capture_control.h"
 #include "capture_engine.h"
 #include "capture_ids.h"
+#include "user_hooks.h"
 #include "variants.h"
 #include "winuser.h"
 

@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "ole_fake_dispatch.h"
 #include "oleauto.h"
+#include "user_hooks.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>

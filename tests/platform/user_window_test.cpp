@@ -228,6 +228,52 @@ TEST_F(UserWindow, PropertiesStylesAndIds)
     EXPECT_TRUE(GetWindowLong(s, GWL_STYLE) & WS_VISIBLE);
 }
 
+// Each built-in class is registered from its row: under its name in any
+// case, with its class styles, a widget of its own and the accessibility
+// role that its style gives; none can be unregistered, and a window of the
+// application's class has no built-in role.
+TEST_F(UserWindow, BuiltinClassesComeFromTheirRows)
+{
+    HWND parent = top();
+    const struct {
+        const char* askedAs;
+        const char* name;
+        UINT classStyle;
+        DWORD style;
+        QAccessible::Role role;
+    } cases[] = {
+        {"button", "BUTTON", CS_GLOBALCLASS | CS_DBLCLKS | CS_PARENTDC, WS_CHILD | BS_AUTOCHECKBOX,
+         QAccessible::CheckBox},
+        {"Static", "STATIC", CS_GLOBALCLASS, WS_CHILD | SS_ICON, QAccessible::Graphic},
+        {"ComboBox", "COMBOBOX", CS_GLOBALCLASS, WS_CHILD | CBS_DROPDOWNLIST, QAccessible::ComboBox},
+        {"TOOLTIPS_CLASS32", TOOLTIPS_CLASS, CS_GLOBALCLASS, WS_POPUP, QAccessible::ToolTip},
+        {WC_DIALOG, WC_DIALOG, CS_GLOBALCLASS | CS_DBLCLKS | CS_SAVEBITS, WS_CHILD, QAccessible::Pane},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA wc{};
+        ASSERT_TRUE(GetClassInfoA(nullptr, c.askedAs, &wc));
+        EXPECT_EQ(wc.style, c.classStyle);
+        EXPECT_NE(wc.lpfnWndProc, nullptr);
+        HWND h = CreateWindowExA(0, c.askedAs, "", c.style, 0, 0, 40, 20, parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        created.push_back(h);
+        char name[32] = {};
+        GetClassNameA(h, name, int(sizeof name));
+        EXPECT_STREQ(name, c.name);
+        EXPECT_NE(platform::widgetOf(h), nullptr);
+        EXPECT_EQ(platform::builtinClassRole(h), int(c.role));
+        EXPECT_FALSE(UnregisterClassA(c.askedAs, nullptr)) << "a built-in class stays";
+    }
+    // The role follows a change of style.
+    HWND label = child(parent, "STATIC", "Name", SS_LEFT, 7);
+    EXPECT_EQ(platform::builtinClassRole(label), int(QAccessible::StaticText));
+    SetWindowLongA(label, GWL_STYLE, (GetWindowLongA(label, GWL_STYLE) & ~SS_TYPEMASK) | SS_BITMAP);
+    EXPECT_EQ(platform::builtinClassRole(label), int(QAccessible::Graphic));
+    EXPECT_EQ(platform::builtinClassRole(parent), -1);
+    EXPECT_EQ(platform::builtinClassRole(nullptr), -1);
+}
+
 TEST_F(UserWindow, EnableAndShowReportThePreviousState)
 {
     HWND hwnd = top();
