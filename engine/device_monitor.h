@@ -35,8 +35,9 @@ public:
     // How long after the monitor starts the server is first connected to.
     static constexpr int kStartDelayMs = 250;
 
-    // Called on the monitor's thread; it must not call back into the
-    // monitor (and should do little: post, and return).
+    // Called on the loop's thread with the loop's lock held; it must not
+    // call back into the monitor, nor into anything that waits on that loop
+    // (and should do little: post, and return).
     using ChangeHandler = std::function<void()>;
 
     // Starts following the server (see kStartDelayMs), on a main loop of its
