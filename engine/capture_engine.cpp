@@ -396,6 +396,8 @@ std::vector<std::string> CaptureEngine::devices()
     impl_->reap();
     impl_->listedDevices = impl_->client().sources();
     impl_->devicesListed = true;
+    if (impl_->monitor)
+        impl_->monitor->listed(impl_->listedDevices);
     std::vector<std::string> names;
     for (const auto& s : impl_->listedDevices)
         names.push_back(s.description);
@@ -405,7 +407,10 @@ std::vector<std::string> CaptureEngine::devices()
 std::vector<std::string> CaptureEngine::pins(int deviceIndex)
 {
     impl_->reap();
-    SourceInfo device = impl_->deviceAt(deviceIndex, impl_->client().sources());
+    std::vector<SourceInfo> sources = impl_->client().sources();
+    if (impl_->monitor)
+        impl_->monitor->listed(sources);
+    SourceInfo device = impl_->deviceAt(deviceIndex, sources);
     impl_->pinsDevice = device.name;
     impl_->listedPins = device.ports;
     std::vector<std::string> names;
@@ -467,8 +472,17 @@ void CaptureEngine::setListsChangedHandler(ListsChangedHandler handler)
     // The old monitor is gone (and its handler no longer called) before a
     // new one starts.
     impl_->monitor.reset();
-    if (handler)
-        impl_->monitor = std::make_unique<DeviceMonitor>(std::move(handler));
+    if (!handler)
+        return;
+    // The monitor's connection runs on the engine's own main loop: no second
+    // thread.
+    impl_->monitor = std::make_unique<DeviceMonitor>(std::move(handler), impl_->client().loop());
+    if (impl_->devicesListed)
+        impl_->monitor->listed(impl_->listedDevices);
+    else
+        // The lists are read next (a window reads them as it opens): the
+        // connection is made meanwhile.
+        impl_->client().connectAhead();
 }
 
 }  // namespace quorvel::engine

@@ -16,9 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 // A field of a device's fingerprint; the separators cannot occur in the
 // server's names and descriptions, which are text.
-void addField(std::string& out, const char* text)
+void addField(std::string& out, const std::string& text)
 {
-    out += text ? text : "";
+    out += text;
     out += '\x1f';
 }
 
@@ -28,6 +28,7 @@ void addField(std::string& out, const char* text)
 struct DeviceMonitor::State {
     ChangeHandler onChange;
     pa_threaded_mainloop* loop = nullptr;
+    bool ownLoop = false;
     pa_mainloop_api* api = nullptr;
     pa_context* context = nullptr;
     // The next connection attempt, or the end of the one under way.
@@ -40,10 +41,12 @@ struct DeviceMonitor::State {
     bool readAgain = false;
     int answersDue = 0;
     std::string defaultSource;
-    std::string sources;  // the fingerprint of each source, in the server's order
+    std::vector<SourceInfo> sources;  // in the server's order
 
-    // What was last found, as one text; empty before the first reading.
+    // What was last found, as one text, or what a window was given before
+    // the first reading (then known, but not yet read).
     bool known = false;
+    bool readOnce = false;
     std::string fingerprint;
     Clock::time_point lastNotify{};
     bool notified = false;
@@ -187,16 +190,7 @@ struct DeviceMonitor::State {
             s->answered();
             return;
         }
-        std::string& out = s->sources;
-        addField(out, info->name);
-        addField(out, info->description);
-        for (uint32_t i = 0; i < info->n_ports; ++i) {
-            addField(out, info->ports[i]->name);
-            addField(out, info->ports[i]->description);
-            out += static_cast<char>('0' + info->ports[i]->available);
-        }
-        addField(out, info->active_port ? info->active_port->name : "");
-        out += '\x1e';
+        s->sources.push_back(sourceInfoOf(*info));
     }
 
     void answered()
@@ -204,7 +198,9 @@ struct DeviceMonitor::State {
         if (!reading || --answersDue > 0)
             return;
         reading = false;
-        std::string found = defaultSource + '\x1d' + sources;
+        readOnce = true;
+        std::string found = fingerprintOf(defaultFirst(std::move(sources), defaultSource));
+        sources.clear();
         if (!known || found != fingerprint) {
             known = true;
             fingerprint = std::move(found);
@@ -239,15 +235,41 @@ struct DeviceMonitor::State {
     }
 };
 
-DeviceMonitor::DeviceMonitor(ChangeHandler onChange) : state_(std::make_unique<State>())
+std::string DeviceMonitor::fingerprintOf(const std::vector<SourceInfo>& sources)
+{
+    std::string out;
+    for (const auto& s : sources) {
+        addField(out, s.name);
+        addField(out, s.description);
+        for (const auto& p : s.ports) {
+            addField(out, p.name);
+            addField(out, p.description);
+        }
+        addField(out, s.activePort);
+        out += '\x1e';
+    }
+    return out;
+}
+
+DeviceMonitor::DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* sharedLoop)
+    : state_(std::make_unique<State>())
 {
     state_->onChange = std::move(onChange);
+    if (sharedLoop) {
+        state_->loop = sharedLoop;
+        state_->api = pa_threaded_mainloop_get_api(sharedLoop);
+        pa_threaded_mainloop_lock(sharedLoop);
+        state_->armRetry(kStartDelayMs);
+        pa_threaded_mainloop_unlock(sharedLoop);
+        return;
+    }
+    state_->ownLoop = true;
     state_->loop = pa_threaded_mainloop_new();
     if (!state_->loop)
         throw Error("Cannot follow the sound server's devices: out of memory.");
     state_->api = pa_threaded_mainloop_get_api(state_->loop);
     pa_threaded_mainloop_lock(state_->loop);
-    state_->connect();
+    state_->armRetry(kStartDelayMs);
     pa_threaded_mainloop_unlock(state_->loop);
     if (pa_threaded_mainloop_start(state_->loop) < 0) {
         pa_threaded_mainloop_lock(state_->loop);
@@ -269,8 +291,21 @@ DeviceMonitor::~DeviceMonitor()
     }
     state_->drop();
     pa_threaded_mainloop_unlock(state_->loop);
+    if (!state_->ownLoop)
+        return;
     pa_threaded_mainloop_stop(state_->loop);
     pa_threaded_mainloop_free(state_->loop);
+}
+
+void DeviceMonitor::listed(const std::vector<SourceInfo>& sources)
+{
+    std::string listing = fingerprintOf(sources);
+    pa_threaded_mainloop_lock(state_->loop);
+    if (!state_->readOnce) {
+        state_->known = true;
+        state_->fingerprint = std::move(listing);
+    }
+    pa_threaded_mainloop_unlock(state_->loop);
 }
 
 }  // namespace quorvel::engine

@@ -6,13 +6,21 @@
 //
 // A server that goes away is connected to again every kRetryMs, so a server
 // restarted, or one that comes up after the program, is followed as well;
-// each connection attempt is given kServerTimeoutMs. A server that goes away
+// each connection attempt is given kServerTimeoutMs. The first connection is
+// made kStartDelayMs after the monitor starts, so that a window being opened
+// does not share the processor with it. A server that goes away
 // is not itself a change (its devices are back with it); what it brings back
 // is compared with what was there before.
 #pragma once
 
+#include "pulse_client.h"
+
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+struct pa_threaded_mainloop;
 
 namespace quorvel::engine {
 
@@ -24,16 +32,32 @@ public:
     static constexpr int kMinNotifyGapMs = 250;
     // How long after a failed connection the next one is tried.
     static constexpr int kRetryMs = 500;
+    // How long after the monitor starts the server is first connected to.
+    static constexpr int kStartDelayMs = 250;
 
-    // Called on the monitor's thread; it must not call back into the
-    // monitor (and should do little: post, and return).
+    // Called on the loop's thread with the loop's lock held; it must not
+    // call back into the monitor, nor into anything that waits on that loop
+    // (and should do little: post, and return).
     using ChangeHandler = std::function<void()>;
 
-    // Starts following the server at once; the first complete reading of
-    // the devices counts as a change.
-    explicit DeviceMonitor(ChangeHandler onChange);
+    // Starts following the server (see kStartDelayMs), on a main loop of its
+    // own or, given one, on that loop (which must run for the monitor's
+    // whole life). The first complete reading of the devices counts as a
+    // change unless it matches what listed() was last given before it.
+    explicit DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* sharedLoop = nullptr);
     // Stops following; once it returns the handler is not called again.
     ~DeviceMonitor();
+
+    // Tells the monitor what a window was given to list (read on another
+    // connection): until the monitor's own first reading it is what that
+    // reading is compared with, so a window that has just read the lists is
+    // not told to read them again when nothing changed. Not to be called on
+    // the loop's thread.
+    void listed(const std::vector<SourceInfo>& sources);
+
+    // What of the sources a window shows, as one text: equal for two
+    // listings when a window would show the same lists.
+    static std::string fingerprintOf(const std::vector<SourceInfo>& sources);
 
     DeviceMonitor(const DeviceMonitor&) = delete;
     DeviceMonitor& operator=(const DeviceMonitor&) = delete;

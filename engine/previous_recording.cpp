@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,6 +39,46 @@ private:
     throw Error("Cannot record to \"" + path + "\": " + why);
 }
 
+// The few GIO functions the Trash needs. GIO (with the libraries it brings:
+// mount, blkid, selinux, ffi) is loaded at the first use, not at launch: only
+// a recording over an earlier file needs it.
+struct Gio {
+    GVfs* (*vfsGetLocal)();
+    GFile* (*vfsGetFileForPath)(GVfs*, const char*);
+    gboolean (*fileTrash)(GFile*, GCancellable*, GError**);
+    void (*errorFree)(GError*);
+    void (*objectUnref)(gpointer);
+
+    // Null when GIO cannot be loaded.
+    static const Gio* get()
+    {
+        static const Gio* const gio = load();
+        return gio;
+    }
+
+private:
+    template <typename F>
+    static bool find(void* lib, const char* name, F*& f)
+    {
+        f = reinterpret_cast<F*>(dlsym(lib, name));
+        return f != nullptr;
+    }
+
+    static const Gio* load()
+    {
+        // Kept loaded: GIO's types cannot be unregistered.
+        void* lib = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static Gio g;
+        if (find(lib, "g_vfs_get_local", g.vfsGetLocal) && find(lib, "g_vfs_get_file_for_path", g.vfsGetFileForPath) &&
+            find(lib, "g_file_trash", g.fileTrash) && find(lib, "g_error_free", g.errorFree) &&
+            find(lib, "g_object_unref", g.objectUnref))
+            return &g;
+        return nullptr;
+    }
+};
+
 // The desktop's Trash, by the freedesktop.org specification: the file goes to
 // the Trash of its own file system (the home folder's, or the one at the top
 // of a removable disk) with the record of where it came from. A symbolic link
@@ -45,14 +86,19 @@ private:
 // one that may need a session service.
 bool moveToTrash(const std::string& path, std::string* why)
 {
-    GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str());
+    const Gio* gio = Gio::get();
+    if (!gio) {
+        *why = "the Trash cannot be reached (GIO is not installed)";
+        return false;
+    }
+    GFile* file = gio->vfsGetFileForPath(gio->vfsGetLocal(), path.c_str());
     GError* error = nullptr;
-    const bool moved = g_file_trash(file, nullptr, &error);
+    const bool moved = gio->fileTrash(file, nullptr, &error);
     if (!moved)
         *why = error ? error->message : "the Trash refused it";
     if (error)
-        g_error_free(error);
-    g_object_unref(file);
+        gio->errorFree(error);
+    gio->objectUnref(file);
     return moved;
 }
 

@@ -44,6 +44,38 @@ pa_sample_format_t sampleFormatOf(SampleType type)
 
 }  // namespace
 
+SourceInfo sourceInfoOf(const pa_source_info& info)
+{
+    SourceInfo s;
+    s.name = text(info.name);
+    s.description = info.description && *info.description ? info.description : s.name;
+    for (uint32_t i = 0; i < info.n_ports; ++i) {
+        const pa_source_port_info* p = info.ports[i];
+        // A port whose jack is known to be empty (a headset not plugged in)
+        // is not offered until it is plugged in; the active port always is.
+        bool active = info.active_port && text(info.active_port->name) == text(p->name);
+        if (p->available == PA_PORT_AVAILABLE_NO && !active)
+            continue;
+        s.ports.push_back({text(p->name), p->description && *p->description ? p->description : text(p->name)});
+    }
+    if (info.active_port)
+        s.activePort = text(info.active_port->name);
+    return s;
+}
+
+std::vector<SourceInfo> defaultFirst(std::vector<SourceInfo> sources, const std::string& defaultName)
+{
+    std::vector<SourceInfo> ordered;
+    ordered.reserve(sources.size());
+    for (auto& s : sources)
+        if (s.name == defaultName)
+            ordered.push_back(s);
+    for (auto& s : sources)
+        if (s.name != defaultName)
+            ordered.push_back(std::move(s));
+    return ordered;
+}
+
 // A time limit on waiting for the server: a timer on the main loop that marks
 // it passed and wakes the waiting thread. Made and destroyed with the lock held.
 class PulseClient::Deadline {
@@ -116,11 +148,38 @@ void PulseClient::disconnect()
     context_ = nullptr;
 }
 
+void PulseClient::connectAhead()
+{
+    LoopLock lock(loop_);
+    if (context_)
+        return;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
+    if (!context_)
+        return;  // the next call says so
+    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        disconnect();
+}
+
 void PulseClient::connect()
 {
     if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
         return;
-    // A connection that died (server restarted) is replaced by a new one.
+    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+        // A connection still being made (see connectAhead) is waited for.
+        Deadline deadline(loop_);
+        for (;;) {
+            pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY)
+                return;
+            if (!PA_CONTEXT_IS_GOOD(state))
+                break;
+            if (!wait(deadline))
+                timedOut();
+        }
+    }
+    // A connection that died (server restarted, or none running when it was
+    // begun) is replaced by a new one.
     disconnect();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
     if (!context_)
@@ -193,21 +252,7 @@ void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
         pa_threaded_mainloop_signal(q->loop, 0);
         return;
     }
-    SourceInfo s;
-    s.name = text(info->name);
-    s.description = info->description && *info->description ? info->description : s.name;
-    for (uint32_t i = 0; i < info->n_ports; ++i) {
-        const pa_source_port_info* p = info->ports[i];
-        // A port whose jack is known to be empty (a headset not plugged in)
-        // is not offered until it is plugged in; the active port always is.
-        bool active = info->active_port && text(info->active_port->name) == text(p->name);
-        if (p->available == PA_PORT_AVAILABLE_NO && !active)
-            continue;
-        s.ports.push_back({text(p->name), p->description && *p->description ? p->description : text(p->name)});
-    }
-    if (info->active_port)
-        s.activePort = text(info->active_port->name);
-    q->sources.push_back(std::move(s));
+    q->sources.push_back(sourceInfoOf(*info));
 }
 
 struct SuccessQuery {
@@ -249,15 +294,7 @@ std::vector<SourceInfo> PulseClient::sources()
         if (!done)
             failWith("Cannot read the sound server's devices");
     }
-    std::vector<SourceInfo> ordered;
-    ordered.reserve(query.sources.size());
-    for (auto& s : query.sources)
-        if (s.name == query.defaultName)
-            ordered.push_back(s);
-    for (auto& s : query.sources)
-        if (s.name != query.defaultName)
-            ordered.push_back(std::move(s));
-    return ordered;
+    return defaultFirst(std::move(query.sources), query.defaultName);
 }
 
 void PulseClient::setActivePort(const SourceInfo& source, const std::string& port)

@@ -15,6 +15,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_source_info;
 
 namespace quorvel::engine {
 
@@ -32,6 +33,12 @@ struct SourceInfo {
     std::vector<SourcePort> ports;
     std::string activePort;
 };
+
+// One source as the server describes it, as it is listed: a port whose jack
+// is known to be empty is left out unless it is the active one.
+SourceInfo sourceInfoOf(const pa_source_info& info);
+// The sources with the default source first, the rest in the server's order.
+std::vector<SourceInfo> defaultFirst(std::vector<SourceInfo> sources, const std::string& defaultName);
 
 class PulseClient;
 
@@ -71,6 +78,11 @@ public:
     PulseClient(const PulseClient&) = delete;
     PulseClient& operator=(const PulseClient&) = delete;
 
+    // Begins connecting to the server without waiting for it: the next call
+    // finds the connection made, or waits only for what is left of it. A
+    // failure is not reported here; the next call connects again.
+    void connectAhead();
+
     // The sources (monitors included), the default source first, the rest in
     // the server's order. Throws Error when no server can be reached.
     std::vector<SourceInfo> sources();
@@ -85,6 +97,11 @@ public:
     // the server refuses.
     std::unique_ptr<RecordStream> record(const SourceInfo& source, SampleType sampleType, int rate, int channels,
                                          RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
+
+    // The main loop this client's connection runs on (running from
+    // construction to destruction); others may add their own connections
+    // and events to it, with its lock held.
+    pa_threaded_mainloop* loop() const { return loop_; }
 
 private:
     friend class RecordStream;

@@ -70,9 +70,12 @@ public:
     // Follows the server's devices from now on: the handler is called, once
     // for a burst of changes and a few times a second at most, when a device
     // came or went, a device's ports changed, the default device changed, or
-    // a server came up (at the start as well, once the devices have been
-    // read). A server that goes away is connected to again when it is back.
-    // A null handler stops following.
+    // a server came up. At the start it is called once the devices have
+    // been read, unless they match what devices() or pins() last handed out
+    // (a window that has just filled its lists is not told to fill them
+    // again). A server that goes away is connected to again when it is back.
+    // The handler must not call the engine (it runs on the engine's sound
+    // server thread). A null handler stops following.
     void setListsChangedHandler(ListsChangedHandler handler);
 
 private:

@@ -133,6 +133,54 @@ TEST(DeviceMonitor, ADeviceThatComesOrGoesIsTold)
     EXPECT_EQ(changes.settle(0.6), before);
 }
 
+// A window reads the lists right after the control starts following them:
+// when the monitor's first reading finds what the window read, nothing is
+// told (the window would only read the same lists again); a device that came
+// after the window's reading is told. Either way the monitor follows later
+// changes.
+TEST(DeviceMonitor, AFirstReadingIsToldOnlyWhenItDiffersFromWhatTheWindowRead)
+{
+    struct Case {
+        const char* name;
+        bool readBeforeHandler;  // the lists read before following starts
+        bool readAfterHandler;   // ... or right after, as a window does
+        bool deviceAfterRead;    // a device comes after that reading
+        bool firstReadingTold;
+    };
+    const Case cases[] = {
+        {"read right after following starts", false, true, false, false},
+        {"read before following starts", true, false, false, false},
+        {"a device comes after the read", false, true, true, true},
+        {"nothing read", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        OwnServer server(dir.path());
+        ASSERT_TRUE(server.ready());
+        CaptureEngine engine;
+        Changes changes;
+        if (c.readBeforeHandler) {
+            ASSERT_FALSE(engine.devices().empty());
+        }
+        engine.setListsChangedHandler(changes.handler());
+        if (c.readAfterHandler) {
+            ASSERT_FALSE(engine.devices().empty());
+        }
+        if (c.deviceAfterRead) {
+            ASSERT_FALSE(loadSink(server, "Early").empty());
+        }
+        // The first reading is made and told well within a second.
+        int told = changes.settle(2.0);
+        EXPECT_EQ(told, c.firstReadingTold ? 1 : 0);
+
+        std::string module = loadSink(server, "Later");
+        ASSERT_FALSE(module.empty());
+        EXPECT_TRUE(changes.waitFor(told + 1, 5)) << "a device that came later was not told";
+        EXPECT_TRUE(listed(engine, "Monitor of Later"));
+    }
+}
+
 // Fifty devices loaded and unloaded as fast as the server takes them: a few
 // calls a second at most, and after the last the list is right.
 TEST(DeviceMonitor, ABurstOfChangesIsToldAFewTimesASecondAtMost)
