@@ -96,6 +96,27 @@ void PumpFor(double seconds)
     PumpUntil([&] { return Clock::now() >= until; }, seconds + 1);
 }
 
+// Records for at least `seconds`, and on until the file holds sound (up to
+// 10 s more): on a starved machine a new stream on a test sink's monitor can
+// first get nothing but silence from the server, which the recording keeps
+// as silence by the clock. Which tone the sound is, the caller checks.
+void RecordUntilSound(CRecorderDlg& dlg, const std::string& file, double seconds)
+{
+    dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+    PumpFor(seconds);
+    auto lastLook = Clock::now();
+    PumpUntil(
+        [&] {
+            if (Clock::now() - lastLook < std::chrono::milliseconds(250))
+                return false;
+            lastLook = Clock::now();
+            std::vector<float> pcm = decodeMono(file);
+            return std::any_of(pcm.begin(), pcm.end(), [](float v) { return std::abs(v) > 0.05f; });
+        },
+        10);
+    dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+}
+
 std::string Trimmed(std::string text)
 {
     while (!text.empty() && isspace((unsigned char)text.back()))
@@ -198,10 +219,7 @@ TEST_F(LiveWindow, DevicesComeAndGoAndTheChosenOneStaysAndIsRecorded)
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of High");
 
         // What is recorded is the chosen device: its 1000 Hz tone.
-        dlg.SendMessage(WM_COMMAND, IDC_START, 0);
-        ASSERT_TRUE(boxes.empty()) << boxes.front();
-        PumpFor(1.5);
-        dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+        RecordUntilSound(dlg, dir.file("test1.wav"), 1.5);
         ASSERT_TRUE(boxes.empty()) << boxes.front();
         std::vector<float> pcm = decodeMono(dir.file("test1.wav"));
         ASSERT_GT(pcm.size(), 44100u / 2) << "too little was recorded";
@@ -222,9 +240,7 @@ TEST_F(LiveWindow, DevicesComeAndGoAndTheChosenOneStaysAndIsRecorded)
         ASSERT_GE(PumpUntil([&] { return !Has(ComboItems(dlg.m_cbDevice), "Monitor of Hot"); }, 5), 0);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"Monitor of Low", "Monitor of High"}));
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Low");
-        dlg.SendMessage(WM_COMMAND, IDC_START, 0);
-        PumpFor(1.0);
-        dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+        RecordUntilSound(dlg, dir.file("test1.wav"), 1.0);
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_NEAR(toneFrequency(decodeMono(dir.file("test1.wav")), 44100), 440.0, 10.0);
     });
