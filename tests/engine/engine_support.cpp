@@ -92,7 +92,8 @@ std::vector<float> decodeMono(const std::string& path)
 {
     std::string raw = run("ffmpeg -v error -i " + quote(path) + " -f f32le -ac 1 -");
     std::vector<float> samples(raw.size() / sizeof(float));
-    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    if (!samples.empty())  // an empty vector's data() may be null
+        std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
     return samples;
 }
 

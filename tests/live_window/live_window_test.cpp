@@ -96,14 +96,14 @@ void PumpFor(double seconds)
     PumpUntil([&] { return Clock::now() >= until; }, seconds + 1);
 }
 
-// Records for at least `seconds`, and on until the file holds sound (up to
-// 10 s more): on a starved machine a new stream on a test sink's monitor can
-// first get nothing but silence from the server, which the recording keeps
-// as silence by the clock. Which tone the sound is, the caller checks.
+// Records for at least `seconds` of sound: on a starved machine a new stream
+// on a test sink's monitor can first get nothing but silence from the server
+// (kept as silence by the clock), so the recording goes on until the file
+// holds sound (up to 10 s) and then for `seconds` more. Which tone the sound
+// is, the caller checks.
 void RecordUntilSound(CRecorderDlg& dlg, const std::string& file, double seconds)
 {
     dlg.SendMessage(WM_COMMAND, IDC_START, 0);
-    PumpFor(seconds);
     auto lastLook = Clock::now();
     PumpUntil(
         [&] {
@@ -114,6 +114,7 @@ void RecordUntilSound(CRecorderDlg& dlg, const std::string& file, double seconds
             return std::any_of(pcm.begin(), pcm.end(), [](float v) { return std::abs(v) > 0.05f; });
         },
         10);
+    PumpFor(seconds);
     dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
 }
 
