@@ -148,55 +148,52 @@ void PulseClient::disconnect()
     context_ = nullptr;
 }
 
+bool PulseClient::beginConnect()
+{
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
+    if (!context_)
+        return false;
+    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
+    return pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+bool PulseClient::waitReady()
+{
+    Deadline deadline(loop_);
+    for (;;) {
+        pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(state))
+            return false;
+        if (!wait(deadline))
+            timedOut();
+    }
+}
+
 void PulseClient::connectAhead()
 {
     LoopLock lock(loop_);
     if (context_)
         return;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
-    if (!context_)
-        return;  // the next call says so
-    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        disconnect();
+    if (!beginConnect())
+        disconnect();  // the next call says why
 }
 
 void PulseClient::connect()
 {
     if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
         return;
-    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        // A connection still being made (see connectAhead) is waited for.
-        Deadline deadline(loop_);
-        for (;;) {
-            pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY)
-                return;
-            if (!PA_CONTEXT_IS_GOOD(state))
-                break;
-            if (!wait(deadline))
-                timedOut();
-        }
-    }
+    // A connection still being made (see connectAhead) is waited for.
+    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && waitReady())
+        return;
     // A connection that died (server restarted, or none running when it was
     // begun) is replaced by a new one.
     disconnect();
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
+    if (beginConnect() && waitReady())
+        return;
     if (!context_)
         throw Error("Cannot connect to the sound server: out of memory.");
-    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        Deadline deadline(loop_);
-        for (;;) {
-            pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY)
-                return;
-            if (!PA_CONTEXT_IS_GOOD(state))
-                break;
-            if (!wait(deadline))
-                timedOut();
-        }
-    }
     std::string reason = pa_strerror(pa_context_errno(context_));
     disconnect();
     throw Error("No sound server is running (cannot connect to it: " + reason + ").");

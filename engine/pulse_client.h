@@ -107,6 +107,13 @@ private:
     friend class RecordStream;
     class Deadline;
     void connect();  // with the lock held
+    // Makes a new context and asks it to connect; false when that could not
+    // be begun (context_ is then null when out of memory, else kept for its
+    // error). With the lock held.
+    bool beginConnect();
+    // Waits, within the time limit, until the connection being made is ready
+    // (true) or has failed (false). With the lock held.
+    bool waitReady();
     void disconnect();
     // Waits for the main loop's next signal, with the lock held; false once
     // the deadline has passed.

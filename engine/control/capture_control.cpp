@@ -53,6 +53,22 @@ HRESULT guarded(EXCEPINFO* excep, const std::function<void()>& call)
 
 // ---- the name lists ----
 
+// The one index argument of an item call (called as a method or read as an
+// indexed property).
+HRESULT indexArgument(WORD flags, DISPPARAMS* params, UINT* argErr, int* index)
+{
+    if (!isMethod(flags) && !isGet(flags))
+        return DISP_E_MEMBERNOTFOUND;
+    if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 1); FAILED(hr))
+        return hr;
+    VARIANT value;
+    VariantInit(&value);
+    if (HRESULT hr = platform::dispArgument(params, 0, VT_I2, &value, argErr); FAILED(hr))
+        return hr;
+    *index = value.iVal;
+    return S_OK;
+}
+
 class NameList final : public platform::DispatchObject {
 public:
     NameList(std::vector<std::string> names, DISPID itemId, std::string kind)
@@ -75,15 +91,9 @@ public:
             return S_OK;
         }
         if (id == itemId_) {
-            if (!isMethod(flags) && !isGet(flags))
-                return DISP_E_MEMBERNOTFOUND;
-            if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 1); FAILED(hr))
+            int i = 0;
+            if (HRESULT hr = indexArgument(flags, params, argErr, &i); FAILED(hr))
                 return hr;
-            VARIANT index;
-            VariantInit(&index);
-            if (HRESULT hr = platform::dispArgument(params, 0, VT_I2, &index, argErr); FAILED(hr))
-                return hr;
-            int i = index.iVal;
             if (i < 0 || size_t(i) >= names_.size()) {
                 std::string description = "There is no " + kind_ + " " + std::to_string(i) + ": the " + kind_ +
                                           " list has " + std::to_string(names_.size()) +
@@ -238,16 +248,11 @@ private:
     HRESULT getId(WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, UINT* argErr,
                   const std::function<std::string(int)>& read)
     {
-        if (!isMethod(flags) && !isGet(flags))
-            return DISP_E_MEMBERNOTFOUND;
-        if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 1); FAILED(hr))
-            return hr;
-        VARIANT index;
-        VariantInit(&index);
-        if (HRESULT hr = platform::dispArgument(params, 0, VT_I2, &index, argErr); FAILED(hr))
+        int index = 0;
+        if (HRESULT hr = indexArgument(flags, params, argErr, &index); FAILED(hr))
             return hr;
         std::string id;
-        if (HRESULT hr = guarded(excep, [&] { id = read(index.iVal); }); FAILED(hr))
+        if (HRESULT hr = guarded(excep, [&] { id = read(index); }); FAILED(hr))
             return hr;
         if (result) {
             VariantClear(result);

@@ -125,17 +125,10 @@ bool isHiddenControlHost(HWND hwnd)
     return classNameOf(hwnd) == platform::kControlHostClassName && !IsWindowVisible(hwnd);
 }
 
-// The static text that labels a control: the visible window right before it
-// in the dialog's order when that is a text static. A control that follows no
-// label directly (the first one, or one placed before its label) takes the
-// text static on the same row that ends nearest to its left.
-HWND labelOf(HWND hwnd)
+// The visible text static on the same row as hwnd that ends nearest to its
+// left; with `captionOnly`, only one whose text ends with a colon.
+HWND nearestTextStaticOnLeft(HWND hwnd, bool captionOnly)
 {
-    HWND prev = GetWindow(hwnd, GW_HWNDPREV);
-    while (prev && !IsWindowVisible(prev))
-        prev = GetWindow(prev, GW_HWNDPREV);
-    if (prev && isTextStatic(prev))
-        return prev;
     RECT r;
     if (!GetWindowRect(hwnd, &r))
         return nullptr;
@@ -143,6 +136,8 @@ HWND labelOf(HWND hwnd)
     int bestGap = INT_MAX;
     for (HWND s = GetWindow(hwnd, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
         if (s == hwnd || !IsWindowVisible(s) || !isTextStatic(s))
+            continue;
+        if (captionOnly && !windowText(s).endsWith(QLatin1Char(':')))
             continue;
         RECT sr;
         if (!GetWindowRect(s, &sr))
@@ -155,6 +150,20 @@ HWND labelOf(HWND hwnd)
         }
     }
     return best;
+}
+
+// The static text that labels a control: the visible window right before it
+// in the dialog's order when that is a text static. A control that follows no
+// label directly (the first one, or one placed before its label) takes the
+// text static on the same row that ends nearest to its left.
+HWND labelOf(HWND hwnd)
+{
+    HWND prev = GetWindow(hwnd, GW_HWNDPREV);
+    while (prev && !IsWindowVisible(prev))
+        prev = GetWindow(prev, GW_HWNDPREV);
+    if (prev && isTextStatic(prev))
+        return prev;
+    return nearestTextStaticOnLeft(hwnd, false);
 }
 
 // The role given with SetWindowAccessibleRole, or 0.
@@ -173,25 +182,7 @@ HWND captionOf(HWND hwnd)
 {
     if (classRole(hwnd) != QAccessible::StaticText || windowText(hwnd).endsWith(QLatin1Char(':')))
         return nullptr;
-    RECT r;
-    if (!GetWindowRect(hwnd, &r))
-        return nullptr;
-    HWND best = nullptr;
-    int bestGap = INT_MAX;
-    for (HWND s = GetWindow(hwnd, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
-        if (s == hwnd || !IsWindowVisible(s) || !isTextStatic(s) || !windowText(s).endsWith(QLatin1Char(':')))
-            continue;
-        RECT sr;
-        if (!GetWindowRect(s, &sr))
-            continue;
-        bool sameRow = sr.top < r.bottom && sr.bottom > r.top;
-        int gap = r.left - sr.right;
-        if (sameRow && gap >= 0 && gap < bestGap) {
-            best = s;
-            bestGap = gap;
-        }
-    }
-    return best;
+    return nearestTextStaticOnLeft(hwnd, true);
 }
 
 QAccessible::Role roleOf(HWND hwnd)
