@@ -36,16 +36,7 @@ export QT_QPA_PLATFORM=xcb
 HOME="$work/home" "$program" >"$work/program.log" 2>&1 &
 pid=$!
 
-find_window() {  # find_window <title>
-  local w=
-  for _ in $(seq 1 100); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || { echo "e2e: the program ended early" >&2; cat "$work/program.log" >&2; return 1; }
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
 # Clicks a point given in dialog units of a window <w> <width dlu> <height dlu> <x> <y>.
 click() {
   local px py WIDTH HEIGHT X Y SCREEN WINDOW
