@@ -19,14 +19,14 @@
 #include "afxdisp.h"
 #include "bridge.h"
 #include "capture_ids.h"
+#include "capture_calls.h"
 #include "fake_capture.h"
+#include "same_calls.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 #include "text_colors.h"
 #include "user_internal.h"
-
-using Calls = std::vector<std::string>;
 
 namespace {
 
@@ -210,7 +210,14 @@ TEST_F(RecorderWindow, OpensWithDefaults)
         EXPECT_STREQ(text, "&About brisklet...");
 
         // Nothing but the lists was read from the control.
-        EXPECT_EQ(fake.controlCalls(), (Calls{"get 1", "get 1", "get 3", "get 3", "get 6", "get 6"}));
+        EXPECT_TRUE(SameCalls(fake.controlCalls(), {
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                                       {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                                   }));
     });
     EXPECT_EQ(fake.controlsAlive, 0) << "the control outlived the window";
 }
@@ -253,13 +260,29 @@ TEST_F(RecorderWindow, FillsListsFromTheControl)
     fake.calls.clear();
     CRecorderDlg dlg;
     RunDialog(dlg, [] {});
-    EXPECT_EQ(fake.calls,
-              (Calls{
-                  "get 1", "devices count",   "devices release",  "get 1", "devices item 0", "devices release",
-                  "get 1", "devices item 1",  "devices release",  "get 1", "devices item 2", "devices release",
-                  "get 3", "pins count",      "pins release",     "get 6", "profiles count", "profiles release",
-                  "get 6", "profiles item 0", "profiles release",
-              }));
+    EXPECT_TRUE(SameCalls(fake.calls, {
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(0)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(1)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(2)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_PIN_LIST},
+                                          {On::Pins, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Pins, Call::Release},
+                                          {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                          {On::Profiles, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Profiles, Call::Release},
+                                          {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                          {On::Profiles, Call::Method, DISPID_PROFILE_LIST_ITEM, I2(0)},
+                                          {On::Profiles, Call::Release},
+                                      }));
 }
 
 // Start writes the device and pin, then the settings of the checked type,
@@ -275,7 +298,14 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
         int format;
     };
     const Case cases[] = {
-        {"wav defaults", 0, [](CRecorderDlg&) {}, {"put 9 I2 2", "put 11 I2 2", "put 10 I4 44100"}, "c:\\test1.wav", 0},
+        {"wav defaults",
+         0,
+         [](CRecorderDlg&) {},
+         {{Call::Put, DISPID_CHANNELS, I2(2)},
+          {Call::Put, DISPID_BITS_PER_SAMPLE, I2(2)},
+          {Call::Put, DISPID_SAMPLE_RATE, I4(44100)}},
+         "c:\\test1.wav",
+         0},
         {"wav mono 8 bit 22050",
          0,
          [](CRecorderDlg& d) {
@@ -283,21 +313,23 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
              Select(d.m_cbBits, "8 bit");
              Select(d.m_cbSampleRate, "22050");
          },
-         {"put 9 I2 1", "put 11 I2 1", "put 10 I4 22050"},
+         {{Call::Put, DISPID_CHANNELS, I2(1)},
+          {Call::Put, DISPID_BITS_PER_SAMPLE, I2(1)},
+          {Call::Put, DISPID_SAMPLE_RATE, I4(22050)}},
          "c:\\test1.wav",
          0},
-        {"wma", IDC_WMA, [](CRecorderDlg&) {}, {"put 7 I2 0"}, "c:\\test1.wma", 1},
-        {"mp3 224 bps", IDC_MP3, [](CRecorderDlg&) {}, {"put 12 I2 15"}, "c:\\test1.mp3", 2},
+        {"wma", IDC_WMA, [](CRecorderDlg&) {}, {{Call::Put, DISPID_WMA_PROFILE, I2(0)}}, "c:\\test1.wma", 1},
+        {"mp3 224 bps", IDC_MP3, [](CRecorderDlg&) {}, {{Call::Put, DISPID_MP3_BITRATE, I2(15)}}, "c:\\test1.mp3", 2},
         {"mp3 8 bps",
          IDC_MP3,
          [](CRecorderDlg& d) { Select(d.m_cbBitrate, "8 bps"); },
-         {"put 12 I2 0"},
+         {{Call::Put, DISPID_MP3_BITRATE, I2(0)}},
          "c:\\test1.mp3",
          2},
         {"mp3 320 bps",
          IDC_MP3,
          [](CRecorderDlg& d) { Select(d.m_cbBitrate, "320 bps"); },
-         {"put 12 I2 17"},
+         {{Call::Put, DISPID_MP3_BITRATE, I2(17)}},
          "c:\\test1.mp3",
          2},
     };
@@ -315,12 +347,12 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
             fake.calls.clear();
             Click(dlg, IDC_START);
 
-            Calls expected{"put 2 I2 1", "put 4 I2 2"};
+            Calls expected{{Call::Put, DISPID_DEVICE_INDEX, I2(1)}, {Call::Put, DISPID_PIN_INDEX, I2(2)}};
             expected.insert(expected.end(), c.formatWrites.begin(), c.formatWrites.end());
-            expected.push_back("put 8 I4 " + std::to_string(c.format));
-            expected.push_back(std::string("put 5 BSTR ") + c.path);
-            expected.push_back("call 15");
-            EXPECT_EQ(fake.calls, expected);
+            expected.push_back({Call::Put, DISPID_OUTPUT_FORMAT, I4(c.format)});
+            expected.push_back({Call::Put, DISPID_FILE_NAME, Bstr(c.path)});
+            expected.push_back({Call::Method, DISPID_START_CAPTURE});
+            EXPECT_TRUE(SameCalls(fake.calls, expected));
             EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), c.path);
             EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
             EXPECT_FALSE(Enabled(dlg, IDC_START));
@@ -340,8 +372,14 @@ TEST_F(RecorderWindow, StartSendsMinusOneForAnEmptyList)
         Click(dlg, IDC_WMA);
         fake.calls.clear();
         Click(dlg, IDC_START);
-        EXPECT_EQ(fake.calls, (Calls{"put 2 I2 -1", "put 4 I2 -1", "put 7 I2 -1", "put 8 I4 1",
-                                     "put 5 BSTR c:\\test1.wma", "call 15"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {
+                                              {Call::Put, DISPID_DEVICE_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_PIN_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_WMA_PROFILE, I2(-1)},
+                                              {Call::Put, DISPID_OUTPUT_FORMAT, I4(1)},
+                                              {Call::Put, DISPID_FILE_NAME, Bstr("c:\\test1.wma")},
+                                              {Call::Method, DISPID_START_CAPTURE},
+                                          }));
     });
 }
 
@@ -351,7 +389,7 @@ TEST_F(RecorderWindow, StopBeforeAnyStartStopsTheIdleControl)
     RunDialog(dlg, [&] {
         fake.calls.clear();
         Click(dlg, IDC_STOP);
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
         EXPECT_FALSE(Enabled(dlg, IDC_STOP));
@@ -370,7 +408,8 @@ TEST_F(RecorderWindow, OutputTypeChangeStopsTwiceAndClearsThePath)
             ASSERT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.wav");
             fake.calls.clear();
             Click(dlg, radio);
-            EXPECT_EQ(fake.calls, (Calls{"call 14", "call 14"}));
+            EXPECT_TRUE(
+                SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}, {Call::Method, DISPID_STOP_CAPTURE}}));
             EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "");
             EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
             EXPECT_TRUE(Enabled(dlg, IDC_START));
@@ -528,7 +567,7 @@ TEST_F(RecorderWindow, CloseDuringARecordingSendsNoStop)
         Click(dlg, IDC_CLOSE);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(fake.calls, Calls{});
+    EXPECT_TRUE(SameCalls(fake.calls, {}));
     EXPECT_EQ(fake.controlsAlive, 0);
     EXPECT_FALSE(::IsWindow(dlg.m_hWnd));
 }
@@ -730,7 +769,7 @@ TEST(SkinTextColor, CaptionsByTheirBeginning)
 // Start still enabled.
 TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
 {
-    fake.failures[15] = "The capture device is gone.";
+    fake.failures[DISPID_START_CAPTURE] = "The capture device is gone.";
     std::vector<std::string> boxes;
     platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
         boxes.push_back(text ? text : "");
@@ -749,7 +788,7 @@ TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the elapsed time runs after a failed Start";
         fake.calls.clear();
         Click(dlg, IDC_STOP);
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
     });
     platform::user::setMessageBoxHook(nullptr);
 }
@@ -773,13 +812,13 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
         Tick(dlg, 250);
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "2Sec");
         fake.calls.clear();
-        fake.failures[14] = "The disk is full; the recording was ended.";
+        fake.failures[DISPID_STOP_CAPTURE] = "The disk is full; the recording was ended.";
         HWND host = dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd;
         platform::postControlEvent(host, DISPID_EVENT_RECORDING_ENDED);
         QEventLoop loop;
         QTimer::singleShot(200, &loop, &QEventLoop::quit);
         loop.exec();
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("The disk is full"), std::string::npos) << boxes[0];
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
@@ -798,7 +837,7 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
 // device and pin boxes empty, and a Start then asks for the default device.
 TEST_F(RecorderWindow, OpensWithoutASoundServerAndStartsWithTheDefaultDevice)
 {
-    fake.failures[1] = "No sound server is running (cannot connect to it: Connection refused).";
+    fake.failures[DISPID_DEVICE_LIST] = "No sound server is running (cannot connect to it: Connection refused).";
     std::vector<std::string> boxes;
     platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
         boxes.push_back(text ? text : "");
@@ -825,8 +864,16 @@ TEST_F(RecorderWindow, OpensWithoutASoundServerAndStartsWithTheDefaultDevice)
         fake.failures.clear();
         fake.calls.clear();
         Click(dlg, IDC_START);
-        EXPECT_EQ(fake.calls, (Calls{"put 2 I2 -1", "put 4 I2 -1", "put 9 I2 2", "put 11 I2 2", "put 10 I4 44100",
-                                     "put 8 I4 0", "put 5 BSTR c:\\test1.wav", "call 15"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {
+                                              {Call::Put, DISPID_DEVICE_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_PIN_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_CHANNELS, I2(2)},
+                                              {Call::Put, DISPID_BITS_PER_SAMPLE, I2(2)},
+                                              {Call::Put, DISPID_SAMPLE_RATE, I4(44100)},
+                                              {Call::Put, DISPID_OUTPUT_FORMAT, I4(0)},
+                                              {Call::Put, DISPID_FILE_NAME, Bstr("c:\\test1.wav")},
+                                              {Call::Method, DISPID_START_CAPTURE},
+                                          }));
         EXPECT_FALSE(Enabled(dlg, IDC_START));
     });
     EXPECT_EQ(boxes.size(), 1u);
@@ -858,7 +905,8 @@ TEST_F(RecorderWindow, CaptureWrapperCreatesTheControlInAnyWindow)
         fake.calls.clear();
         pCapture->SetSampleRate(8000);
         EXPECT_TRUE(pCapture->StartCapture());
-        EXPECT_EQ(fake.calls, (Calls{"put 10 I4 8000", "call 15"}));
+        EXPECT_TRUE(
+            SameCalls(fake.calls, {{Call::Put, DISPID_SAMPLE_RATE, I4(8000)}, {Call::Method, DISPID_START_CAPTURE}}));
         pCapture->DestroyWindow();
         EXPECT_EQ(fake.controlsAlive, 1);
         delete pCapture;

@@ -15,13 +15,14 @@
 
 #include "afxwin.h"
 #include "capture_ids.h"
+#include "capture_calls.h"
 #include "fake_capture.h"
+#include "same_calls.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 #include "user_internal.h"
 
-using Calls = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -145,8 +146,9 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
             EXPECT_EQ(dlg.m_cbPin.GetCurSel(), c.expectPin);
             // The pins are read for the device now chosen.
             Calls control = fake.controlCalls();
-            auto put = std::find(control.begin(), control.end(), "put 2 I2 " + std::to_string(c.expectDevice));
-            auto pins = std::find(control.begin(), control.end(), "get 3");
+            auto put =
+                std::find(control.begin(), control.end(), Call{Call::Put, DISPID_DEVICE_INDEX, I2(c.expectDevice)});
+            auto pins = std::find(control.begin(), control.end(), Call{Call::Get, DISPID_PIN_LIST});
             EXPECT_TRUE(put != control.end() && put < pins) << "the device index was not written before the pins";
 
             // Start sends the places of what is shown.
@@ -154,8 +156,8 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
             dlg.SendMessage(WM_COMMAND, IDC_START, 0);
             Calls start = fake.controlCalls();
             ASSERT_GE(start.size(), 2u);
-            EXPECT_EQ(start[0], "put 2 I2 " + std::to_string(c.expectDevice));
-            EXPECT_EQ(start[1], "put 4 I2 " + std::to_string(c.expectPin));
+            EXPECT_EQ(start[0], (Call{Call::Put, DISPID_DEVICE_INDEX, I2(c.expectDevice)}));
+            EXPECT_EQ(start[1], (Call{Call::Put, DISPID_PIN_INDEX, I2(c.expectPin)}));
         });
         EXPECT_EQ(fake.listsHeld, 0);
         EXPECT_FALSE(fake.listReadWhileHeld);
@@ -173,8 +175,19 @@ TEST_F(RecorderLists, IdentitiesAreReadFromTheListsShownThenFromTheNewOnes)
         dlg.m_cbDevice.SetCurSel(1);
         fake.calls.clear();
         ListsChanged(dlg, fake);
-        EXPECT_EQ(fake.controlCalls(), (Calls{"call 16 I2 1", "call 17 I2 0", "get 1", "get 1", "get 1", "call 16 I2 0",
-                                              "call 16 I2 1", "put 2 I2 1", "get 3", "get 3", "call 17 I2 0"}));
+        EXPECT_TRUE(SameCalls(fake.controlCalls(), {
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(1)},
+                                                       {Call::Method, DISPID_PIN_ID, I2(0)},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(0)},
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(1)},
+                                                       {Call::Put, DISPID_DEVICE_INDEX, I2(1)},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Method, DISPID_PIN_ID, I2(0)},
+                                                   }));
     });
 }
 
@@ -191,8 +204,7 @@ TEST_F(RecorderLists, ARecordingGoesOnThroughAChange)
         fake.devices = {"New", "Microphone"};
         fake.calls.clear();
         ListsChanged(dlg, fake);
-        for (const std::string& call : fake.controlCalls())
-            EXPECT_NE(call, "call 14") << "the recording was stopped";
+        EXPECT_FALSE(Contains(fake.controlCalls(), {Call::Method, DISPID_STOP_CAPTURE})) << "the recording was stopped";
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"New", "Microphone"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
         EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->IsWindowEnabled());
@@ -218,7 +230,7 @@ TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
     RunDialog(dlg, [&] {
         dlg.m_cbDevice.SetCurSel(1);
         fake.devices = {"C"};
-        fake.failures[1] = "The audio device \"B\" is no longer available; the recording was ended.";
+        fake.failures[DISPID_DEVICE_LIST] = "The audio device \"B\" is no longer available; the recording was ended.";
         ListsChanged(dlg, fake);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("is no longer available"), std::string::npos) << boxes[0];
