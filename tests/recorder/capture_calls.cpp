@@ -7,7 +7,10 @@
 
 namespace {
 
-#define NAMED(id) {id, #id}
+#define NAMED(id)                                                                                                      \
+    {                                                                                                                  \
+        id, #id                                                                                                        \
+    }
 
 struct NamedId {
     DISPID id;
@@ -15,11 +18,11 @@ struct NamedId {
 };
 
 const NamedId controlIds[] = {
-    NAMED(DISPID_DEVICE_LIST),    NAMED(DISPID_DEVICE_INDEX),     NAMED(DISPID_PIN_LIST),
-    NAMED(DISPID_PIN_INDEX),      NAMED(DISPID_FILE_NAME),        NAMED(DISPID_WMA_PROFILE_LIST),
-    NAMED(DISPID_WMA_PROFILE),    NAMED(DISPID_OUTPUT_FORMAT),    NAMED(DISPID_CHANNELS),
-    NAMED(DISPID_SAMPLE_RATE),    NAMED(DISPID_BITS_PER_SAMPLE),  NAMED(DISPID_MP3_BITRATE),
-    NAMED(DISPID_STOP_CAPTURE),   NAMED(DISPID_START_CAPTURE),    NAMED(DISPID_DEVICE_ID),
+    NAMED(DISPID_DEVICE_LIST),  NAMED(DISPID_DEVICE_INDEX),    NAMED(DISPID_PIN_LIST),
+    NAMED(DISPID_PIN_INDEX),    NAMED(DISPID_FILE_NAME),       NAMED(DISPID_WMA_PROFILE_LIST),
+    NAMED(DISPID_WMA_PROFILE),  NAMED(DISPID_OUTPUT_FORMAT),   NAMED(DISPID_CHANNELS),
+    NAMED(DISPID_SAMPLE_RATE),  NAMED(DISPID_BITS_PER_SAMPLE), NAMED(DISPID_MP3_BITRATE),
+    NAMED(DISPID_STOP_CAPTURE), NAMED(DISPID_START_CAPTURE),   NAMED(DISPID_DEVICE_ID),
     NAMED(DISPID_PIN_ID),
 };
 

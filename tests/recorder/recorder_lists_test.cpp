@@ -17,26 +17,15 @@
 #include "capture_ids.h"
 #include "capture_calls.h"
 #include "fake_capture.h"
+#include "message_boxes.h"
 #include "same_calls.h"
+#include "dialog_items.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 #include "user_internal.h"
 
-using Names = std::vector<std::string>;
-
 namespace {
-
-Names ComboItems(CComboBox& box)
-{
-    Names items;
-    for (int i = 0; i < box.GetCount(); i++) {
-        CString text;
-        box.GetLBText(i, text);
-        items.push_back(text.str());
-    }
-    return items;
-}
 
 // Fires the control's event as the control does, and lets the window thread
 // handle it.
@@ -220,11 +209,7 @@ TEST_F(RecorderLists, ARecordingGoesOnThroughAChange)
 // keep what they showed; the next change fills them.
 TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
 {
-    std::vector<std::string> boxes;
-    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text ? text : "");
-        return IDOK;
-    });
+    MessageBoxes boxes;
     fake.devices = {"A", "B"};
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
@@ -232,8 +217,8 @@ TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
         fake.devices = {"C"};
         fake.failures[DISPID_DEVICE_LIST] = "The audio device \"B\" is no longer available; the recording was ended.";
         ListsChanged(dlg, fake);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("is no longer available"), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("is no longer available"), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"A", "B"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
 
@@ -241,7 +226,6 @@ TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
         ListsChanged(dlg, fake);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"C"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 0);
-        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.texts.size(), 1u);
     });
-    platform::user::setMessageBoxHook(nullptr);
 }
