@@ -4,9 +4,6 @@
 // control.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,9 +298,7 @@ TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
         EXPECT_NE(boxes.texts[0].find("The capture device is gone."), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        WatchFor(200);  // twenty periods of the timer
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the elapsed time runs after a failed Start";
         fake.calls.clear();
         Click(dlg, IDC_STOP);
@@ -329,9 +324,7 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
         fake.failures[DISPID_STOP_CAPTURE] = "The disk is full; the recording was ended.";
         HWND host = dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd;
         platform::postControlEvent(host, DISPID_EVENT_RECORDING_ENDED);
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        ASSERT_TRUE(WaitUntil([&] { return !fake.calls.empty(); })) << "the event was not handled";
         EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_NE(boxes.texts[0].find("The disk is full"), std::string::npos) << boxes.texts[0];
@@ -339,8 +332,7 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
         EXPECT_TRUE(Enabled(dlg, IDC_START));
         EXPECT_FALSE(Enabled(dlg, IDC_STOP));
         EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.mp3") << "the path of the recording stays shown";
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        WatchFor(200);  // twenty periods of the timer
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the time went on counting";
     });
 }

@@ -3,7 +3,6 @@
 // a length of time.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <string>
@@ -44,19 +43,15 @@ TEST_F(RecorderWindow, StartRunsTheTimerAndStopEndsIt)
 {
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
-        auto wait = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
         Click(dlg, IDC_START);
         dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-        wait(150);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "no tick arrived while recording";
+        EXPECT_TRUE(WaitUntil([&] { return ItemText(dlg, IDC_ELAPSED) != "mark"; }))
+            << "no tick arrived while recording";
+        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
         Click(dlg, IDC_STOP);
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
         dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-        wait(100);
+        WatchFor(100);  // ten periods of the timer
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "mark") << "a tick arrived after Stop";
     });
 }
@@ -96,14 +91,15 @@ TEST_F(RecorderWindow, TimeCountsOnUnderTheAboutBox)
     RunDialog(dlg, [&] {
         Click(dlg, IDC_START);
         std::string underTheBox;
-        QTimer::singleShot(100, [&] {
+        // Runs in the About box's own loop.
+        QTimer::singleShot(0, [&] {
+            HWND about = NULL;
+            ASSERT_TRUE(WaitUntil([&] { return (about = OtherTopLevel(dlg.m_hWnd)) != NULL; }))
+                << "the About box did not open";
             dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-            QTimer::singleShot(150, [&] {
-                underTheBox = ItemText(dlg, IDC_ELAPSED);
-                HWND about = OtherTopLevel(dlg.m_hWnd);
-                ASSERT_NE(about, (HWND)NULL);
-                ::SendMessage(about, WM_COMMAND, IDOK, 0);
-            });
+            WaitUntil([&] { return ItemText(dlg, IDC_ELAPSED) != "mark"; });
+            underTheBox = ItemText(dlg, IDC_ELAPSED);
+            ::SendMessage(about, WM_COMMAND, IDOK, 0);
         });
         dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUT, 0);
         EXPECT_EQ(underTheBox, "0Sec") << "no tick arrived while the About box was open";

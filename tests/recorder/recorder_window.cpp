@@ -1,6 +1,7 @@
 #include "recorder_window.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "bridge.h"
@@ -33,6 +34,16 @@ QRect ItemRect(CWnd& dlg, int id)
     dlg.GetDlgItem(id)->GetWindowRect(&rect);
     dlg.ScreenToClient(&rect);
     return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+void WatchFor(int ms)
+{
+    QTest::qWait(ms);
 }
 
 HWND OtherTopLevel(HWND except)
