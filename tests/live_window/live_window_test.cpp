@@ -212,7 +212,9 @@ TEST_F(LiveWindow, ABurstOfChangesGivesAFewRefillsAndTheRightList)
     ASSERT_TRUE(server.ready());
     Run([&](CRecorderDlg& dlg) {
         g_dialogProc = (WNDPROC)SetWindowLongPtr(dlg.m_hWnd, GWLP_WNDPROC, (LONG_PTR)CountingProc);
-        PumpFor(0.5);  // the first reading of the devices is told as well
+        // The first reading of the devices is told as well, unless it was
+        // before the count began: a fixed time, as there is no telling which.
+        PumpFor(0.5);
         g_listEvents = 0;
         Select(dlg.m_cbDevice, "Monitor of High");
 
@@ -233,7 +235,7 @@ TEST_F(LiveWindow, ABurstOfChangesGivesAFewRefillsAndTheRightList)
         double settled = PumpUntil([&] { return done && ComboItems(dlg.m_cbDevice) == expected; }, 30);
         changer.join();
         EXPECT_GE(settled, 0) << "the list did not come right";
-        PumpFor(1.0);  // any refill still to come
+        PumpFor(1.0);  // a watch for any refill still to come, which would count
         std::printf("100 changes in %.2f s gave %d refills\n", burst, g_listEvents);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), expected);
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of High");
