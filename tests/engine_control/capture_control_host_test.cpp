@@ -211,27 +211,50 @@ void pumpFor(int ms)
     pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
 }
 
+// A control on a fake backend, hosted by a plain parent window that writes
+// down the control's events in g_events.
+class CaptureControlEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setControlContainerEnabled(true);
+        RegisterControlFactory(CLSID_AudioCapture, [this](HWND host) {
+            auto b = std::make_unique<FakeBackend>(&log, &destroyed);
+            backend = b.get();
+            return createCaptureControl(std::move(b), host);
+        });
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = eventParentProc;
+        wc.lpszClassName = "CaptureControlEventParent";
+        RegisterClassA(&wc);
+        parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(parent);
+        UnregisterControlFactory(CLSID_AudioCapture);
+        platform::setControlContainerEnabled(false);
+    }
+
+    // The control's host window, a child of parent with this id.
+    HWND hostControl(int id)
+    {
+        return platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, id);
+    }
+
+    std::vector<std::string> log;
+    bool destroyed = false;
+    FakeBackend* backend = nullptr;
+    HWND parent = NULL;
+};
+
 // A recording that ends by itself is told to the container: the host's parent
 // gets the event with the control's id, on the window thread, even though the
 // engine reports it from a thread of its own. An end that a later start or
 // stop has overtaken is not told.
-TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
+TEST_F(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
 {
-    std::vector<std::string> log;
-    bool destroyed = false;
-    FakeBackend* backend = nullptr;
-    platform::setControlContainerEnabled(true);
-    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
-        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
-        backend = b.get();
-        return createCaptureControl(std::move(b), host);
-    });
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = eventParentProc;
-    wc.lpszClassName = "CaptureControlEventParent";
-    RegisterClassA(&wc);
-    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1015);
+    HWND host = hostControl(1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
     g_events.clear();
@@ -263,32 +286,14 @@ TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
     pumpFor(100);
     EXPECT_TRUE(g_events.empty());
     EXPECT_TRUE(destroyed);
-
-    DestroyWindow(parent);
-    UnregisterControlFactory(CLSID_AudioCapture);
-    platform::setControlContainerEnabled(false);
 }
 
 // Changed lists are told to the container on the window thread, one event for
 // all the changes that came while it waited there; a change after it was
 // handled is told again; none once the host is gone.
-TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile)
+TEST_F(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile)
 {
-    std::vector<std::string> log;
-    bool destroyed = false;
-    FakeBackend* backend = nullptr;
-    platform::setControlContainerEnabled(true);
-    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
-        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
-        backend = b.get();
-        return createCaptureControl(std::move(b), host);
-    });
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = eventParentProc;
-    wc.lpszClassName = "CaptureControlListsParent";
-    RegisterClassA(&wc);
-    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1016);
+    HWND host = hostControl(1016);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(backend->onListsChanged) << "a hosted control follows the lists from its creation";
     g_events.clear();
@@ -315,10 +320,6 @@ TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile
     DestroyWindow(host);
     pumpFor(100);
     EXPECT_EQ(g_events.size(), 2u) << "told after the host was gone";
-
-    DestroyWindow(parent);
-    UnregisterControlFactory(CLSID_AudioCapture);
-    platform::setControlContainerEnabled(false);
 }
 
 }  // namespace
