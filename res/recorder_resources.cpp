@@ -71,21 +71,21 @@ const DLGITEM_DATA kMainItems[] = {
 };
 
 const DLGTEMPLATE_DATA kMainTemplate = {
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
-    WS_EX_APPWINDOW,
-    0,
-    0,
-    293,
-    168,
-    "Quorvel Audio Recorder",
-    9,
-    FW_DONTCARE,
-    FALSE,
-    DEFAULT_CHARSET,
-    "Times New Roman",
-    kMainItems,
-    int(sizeof(kMainItems) / sizeof(kMainItems[0])),
-    TRUE,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+    .exStyle = WS_EX_APPWINDOW,
+    .x = 0,
+    .y = 0,
+    .cx = 293,
+    .cy = 168,
+    .caption = "Quorvel Audio Recorder",
+    .pointSize = 9,
+    .weight = FW_DONTCARE,
+    .italic = FALSE,
+    .charset = DEFAULT_CHARSET,
+    .faceName = "Times New Roman",
+    .items = kMainItems,
+    .itemCount = int(sizeof(kMainItems) / sizeof(kMainItems[0])),
+    .extended = TRUE,
 };
 
 // ---- IDD_ABOUT: the About box ----
@@ -101,21 +101,21 @@ const DLGITEM_DATA kAboutItems[] = {
 // A standard (not extended) template: shown by the modal loop, so without
 // WS_VISIBLE.
 const DLGTEMPLATE_DATA kAboutTemplate = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    0,
-    0,
-    0,
-    202,
-    67,
-    "About brisklet",
-    10,
-    FW_DONTCARE,
-    FALSE,
-    DEFAULT_CHARSET,
-    "Times New Roman",
-    kAboutItems,
-    int(sizeof(kAboutItems) / sizeof(kAboutItems[0])),
-    FALSE,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    .exStyle = 0,
+    .x = 0,
+    .y = 0,
+    .cx = 202,
+    .cy = 67,
+    .caption = "About brisklet",
+    .pointSize = 10,
+    .weight = FW_DONTCARE,
+    .italic = FALSE,
+    .charset = DEFAULT_CHARSET,
+    .faceName = "Times New Roman",
+    .items = kAboutItems,
+    .itemCount = int(sizeof(kAboutItems) / sizeof(kAboutItems[0])),
+    .extended = FALSE,
 };
 
 // ---- IDD_HELPINFO: the Help dialog ----
@@ -136,21 +136,21 @@ const DLGITEM_DATA kHelpItems[] = {
 };
 
 const DLGTEMPLATE_DATA kHelpTemplate = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,  // 0x80C800C0
-    0,
-    0,
-    0,
-    227,
-    102,
-    "DedazIvidazad",
-    11,
-    FW_DONTCARE,
-    FALSE,
-    DEFAULT_CHARSET,
-    "Times New Roman",
-    kHelpItems,
-    int(sizeof(kHelpItems) / sizeof(kHelpItems[0])),
-    TRUE,
+    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,  // 0x80C800C0
+    .exStyle = 0,
+    .x = 0,
+    .y = 0,
+    .cx = 227,
+    .cy = 102,
+    .caption = "DedazIvidazad",
+    .pointSize = 11,
+    .weight = FW_DONTCARE,
+    .italic = FALSE,
+    .charset = DEFAULT_CHARSET,
+    .faceName = "Times New Roman",
+    .items = kHelpItems,
+    .itemCount = int(sizeof(kHelpItems) / sizeof(kHelpItems[0])),
+    .extended = TRUE,
 };
 
 // ---- version information ----

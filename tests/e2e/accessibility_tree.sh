@@ -37,18 +37,24 @@ launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || { echo "e2e: at-spi2-core is not installed"; exit 1; }
 "$launcher" --launch-immediately >"$home/bus.log" 2>&1 &
 bus=$!
-sleep 0.5
+. "$here/program_window.sh"
+# The launcher takes the accessibility bus's name on the session bus once the
+# bus is up.
+a11y_bus_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+wait_until 5 a11y_bus_up || { echo "e2e: the accessibility bus did not start"; cat "$home/bus.log"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!
 
-for _ in $(seq 1 100); do
-  xdotool search --onlyvisible --name "Quorvel Audio Recorder" >/dev/null 2>&1 && break
-  kill -0 "$pid" 2>/dev/null || { echo "e2e: the program ended early"; cat "$home/program.log"; exit 1; }
-  sleep 0.1
-done
+program_log=$home/program.log
+find_window "Quorvel Audio Recorder" >/dev/null || { echo "e2e: the main window did not appear"; exit 1; }
+# The program's accessibility bridge fills its tree a moment after the window
+# shows; the check reads the tree once, so that a part missing is a failure.
 sleep 1
 
 echo "--- the program's accessibility tree"
@@ -60,8 +66,7 @@ status=0
 # The close button, pressed the way a screen reader presses it, ends the
 # program.
 "$py" "$here/atspi_tree.py" press-close "$pid" || status=1
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
+if ! wait_ended "$pid"; then
   echo "e2e: the program still runs after its close button was pressed"
   status=1
 else

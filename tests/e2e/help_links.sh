@@ -30,45 +30,34 @@ export QT_QPA_PLATFORM=xcb
 (cd "$folder" && HOME="$work/home" exec "$program") >"$work/program.log" 2>&1 &
 pid=$!
 
-. "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
-gone() {  # gone <window>: the Help dialog window is no longer shown
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name DedazIvidazad 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  return 1
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+shown() {  # shown <window>: the Help dialog window is shown
+  xdotool search --onlyvisible --name DedazIvidazad 2>/dev/null | grep -qx "$1"
 }
-# Clicks a point given in dialog units of a window <w> <width dlu> <height dlu> <x> <y>.
-click() {
-  local px py WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  read -r px py < <(python3 -c "print(round($4 * $WIDTH / $2), round($5 * $HEIGHT / $3))")
-  xdotool windowraise "$1"
-  xdotool mousemove --window "$1" "$px" "$py" click 1
-}
+not_shown() { ! shown "$1"; }
+gone() { wait_until 5 not_shown "$1"; }  # gone <window>: it goes within 5 s
 press_escape() {  # press_escape <window>: Esc typed into the window
   xdotool windowfocus "$1" 2>/dev/null || true
+  # The focus moves when the window manager (or the server, without one)
+  # has done it; xdotool's own wait for that can hang without a manager.
   sleep 0.2
   xdotool key Escape
 }
 calls() { find "$work/desktop/calls" -type f ! -name '*.part' | sort; }
-wait_calls() {  # wait_calls <count>
-  for _ in $(seq 1 50); do [ "$(calls | wc -l)" -ge "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+has_calls() { [ "$(calls | wc -l)" -ge "$1" ]; }
+wait_calls() { wait_until 5 has_calls "$1"; }  # wait_calls <count>
 args_of() { tr '\0' '\n' <"$1"; }
 
 status=0
 main=$(find_window "Quorvel Audio Recorder") || { echo "FAIL: the main window did not appear"; exit 1; }
-sleep 0.5
-HELP_BUTTON="220 147.5"
+sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
 
-click "$main" 293 168 $HELP_BUTTON
+click_unit "$main" $MAIN_UNITS $HELP_BUTTON
 help=$(find_window DedazIvidazad) || { echo "FAIL: Help did not open the Help dialog"; exit 1; }
-sleep 0.3
-click "$help" 227 102 61 82    # the dialog's Help button
+sleep 0.3  # the same for the dialog
+click_unit "$help" 227 102 61 82    # the dialog's Help button
 wait_calls 1 || { echo "FAIL: the help page was not opened"; status=1; }
-click "$help" 227 102 22 61    # the support link, near its left end
+click_unit "$help" 227 102 22 61    # the support link, near its left end
 wait_calls 2 || { echo "FAIL: the support link opened nothing"; status=1; }
 mapfile -t files < <(calls)
 expected_page=$(printf 'browser\n%s' "$folder/help.htm")
@@ -82,15 +71,14 @@ press_escape "$help"
 gone "$help" || { echo "FAIL: Esc did not close the Help dialog"; status=1; }
 
 # The main window takes clicks again.
-click "$main" 293 168 $HELP_BUTTON
+click_unit "$main" $MAIN_UNITS $HELP_BUTTON
 again=$(find_window DedazIvidazad) || { echo "FAIL: the main window took no click after the Help dialog"; status=1; }
 if [ -n "${again:-}" ]; then
   press_escape "$again"
   gone "$again" || { echo "FAIL: Esc did not close the second Help dialog"; status=1; }
 fi
 
-click "$main" 293 168 287.5 6
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the close button did not end the program"; status=1; fi
+click_unit "$main" $MAIN_UNITS $CLOSE_BUTTON
+if ! wait_ended "$pid"; then echo "FAIL: the close button did not end the program"; status=1; fi
 [ $status = 0 ] && echo "help links: page, mail link and Esc work"
 exit $status

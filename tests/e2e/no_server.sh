@@ -24,17 +24,14 @@ export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$home/runtime"
 export PULSE_SERVER="unix:$home/runtime/native"
 
+program_log=$home/program.log
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+
 HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!
 # The message comes first, while the main window is being made.
-box=
-for _ in $(seq 1 100); do
-  box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "FAIL: no window appeared"; cat "$home/program.log"; exit 1; }
-sleep 0.5
+box=$(wait_window --pid "$pid") || { echo "FAIL: no window appeared"; exit 1; }
+sleep 0.5  # drawn a moment after it shows, for the picture
 import -window root /tmp/quorvel_no_server_message.png 2>/dev/null || true
 # Enter as a person presses it: the keyboard's focus on the message, the key
 # from the keyboard (not an event sent to one window).
@@ -43,18 +40,19 @@ xdotool key Return
 
 status=0
 # The main window: the visible window of the program wider than the message.
-win=
-for _ in $(seq 1 50); do
+main_window() {
+  local w geometry WIDTH HEIGHT X Y SCREEN WINDOW
   for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
     geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
     eval "$geometry"
-    if [ "$w" != "$box" ] && [ "$WIDTH" -gt 500 ]; then win=$w; break; fi
+    if [ "$w" != "$box" ] && [ "$WIDTH" -gt 500 ]; then echo "$w"; return 0; fi
   done
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+  return 1
+}
+win=
+wait_until 5 main_window >/dev/null && win=$(main_window)
 [ -n "$win" ] || { echo "FAIL: the main window did not appear after the message"; exit 1; }
-sleep 0.5
+sleep 0.5  # a watch for a second message, and the window takes clicks a moment after it shows
 others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$win" | wc -l || true)
 [ "$others" = 0 ] || { echo "FAIL: $others more windows (a second message?)"; status=1; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -71,22 +69,19 @@ XDG_RUNTIME_DIR="$home/runtime" HOME="$home/runtime" DBUS_SESSION_BUS_ADDRESS="u
   --load="module-null-sink sink_name=late sink_properties=device.description=Late" \
   --load="module-sine sink=late frequency=440" >"$home/pulse.log" 2>&1 &
 server=$!
-for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+server_answers() { pactl info >/dev/null 2>&1; }
+wait_until 10 server_answers || { echo "FAIL: the test's sound server did not start"; cat "$home/pulse.log"; exit 1; }
 pactl set-default-source late.monitor
 parec -d late.monitor --latency-msec=20 >/dev/null 2>&1 &
 reader=$!
+# The null sink renders ahead in long blocks until a reader holds its latency
+# short; nothing outside the server tells when it has.
 sleep 2
 
-click() {
-  local px py
-  read -r px py < <(python3 -c "print(round($1 * $WIDTH / 293), round($2 * $HEIGHT / 168))")
-  xdotool windowraise "$win"
-  xdotool mousemove --window "$win" "$px" "$py" click 1
-}
-click 74 147   # Start Recording
-sleep 2.5
-click 148 147  # Stop
-sleep 0.5
+click_unit "$win" $MAIN_UNITS $START_BUTTON
+sleep 2.5  # the recording's length
+click_unit "$win" $MAIN_UNITS $STOP_BUTTON
+sleep 0.5  # the program takes the click and closes the file; nothing outside it tells when
 if [ ! -s "$home/test1.wav" ]; then
   echo "FAIL: nothing was recorded after the server came up"; status=1
 else
@@ -94,37 +89,38 @@ else
   echo "recorded ${decoded}s after the server came up"
   python3 -c "import sys; sys.exit(0 if $decoded >= 1.5 else 1)" || { echo "FAIL: too short"; status=1; }
 fi
-click 287.5 6  # close
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+click_unit "$win" $MAIN_UNITS $CLOSE_BUTTON
+wait_ended "$pid" || true
 
 # Once more without a server, Enter now sent to the message's window by a
 # program (xdotool key --window): the message goes, and the main window opens
 # and stays, as with the key from the keyboard. The key may be left down when
 # its window goes, and then repeats into the main window.
 kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; server=
+program_log=$home/program2.log
 HOME="$home" "$program" >"$home/program2.log" 2>&1 &
 pid=$!
-box=
-for _ in $(seq 1 100); do
-  box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-if [ -z "$box" ]; then
+if ! box=$(wait_window --pid "$pid"); then
   echo "FAIL: no message appeared the second time"; status=1
 else
-  sleep 0.5
+  sleep 0.5  # the message takes keys a moment after it shows, with nothing to tell when
   xdotool key --window "$box" Return 2>/dev/null || true
   # Past the keyboard's repeat delay, then the key is let go.
   sleep 1.5
   xdotool keyup Return 2>/dev/null || true
-  sleep 0.5
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: a Return sent to the message ended the program"; status=1
-  elif [ -z "$(xdotool search --onlyvisible --name 'Quorvel Audio Recorder' 2>/dev/null)" ]; then
-    echo "FAIL: the main window did not open after a sent Return"; status=1
+  if ! find_window "Quorvel Audio Recorder" >/dev/null 2>&1; then
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "FAIL: the main window did not open after a sent Return"; status=1
+    else
+      echo "FAIL: a Return sent to the message ended the program"; status=1
+    fi
   else
-    echo "a sent Return closed the message and the main window stays"
+    sleep 0.5  # a watch for the repeated key ending the program
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "FAIL: a Return sent to the message ended the program"; status=1
+    else
+      echo "a sent Return closed the message and the main window stays"
+    fi
   fi
 fi
 exit $status

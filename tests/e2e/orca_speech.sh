@@ -89,13 +89,8 @@ export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 HOME="$work/home" "$program" >"$work/program.log" 2>&1 &
 pid=$!
-win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name "Quorvel Audio Recorder" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+win=$(find_window "Quorvel Audio Recorder") || { echo "FAIL: the main window did not appear"; exit 1; }
 # Orca reads the window once it is active and its accessibility bridge is up;
 # then it reads the focused list.
 heard=

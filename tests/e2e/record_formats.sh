@@ -28,32 +28,12 @@ export QT_QPA_PLATFORM=xcb
 HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!
 
-win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name "Quorvel Audio Recorder" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "e2e: the program ended early"; cat "$home/program.log"; exit 1; }
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "e2e: the main window did not appear"; cat "$home/program.log"; exit 1; }
-sleep 0.5
-
-# The window is 293 x 168 dialog units; a control's centre in dialog units
-# maps to pixels by the window's own size.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-click() {  # click <x dlu> <y dlu>
-  local px py
-  read -r px py < <(python3 -c "print(round($1 * $WIDTH / 293), round($2 * $HEIGHT / 168))")
-  # Other tests may show windows on the same display: ours goes on top first.
-  xdotool windowraise "$win"
-  xdotool mousemove --window "$win" "$px" "$py" click 1
-}
+program_log=$home/program.log
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+win=$(find_window "Quorvel Audio Recorder") || { echo "e2e: the main window did not appear"; exit 1; }
+sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
+click() { click_unit "$win" $MAIN_UNITS "$@"; }  # click <x dlu> <y dlu>
 now() { date +%s.%N; }
-START="74 147"
-STOP="148 147"
-WMA="28 90"
-MP3="26 111"
-CLOSE="287.5 6"
 
 # Decodes a file and prints "<duration seconds> <tone frequency Hz>".
 measure() {
@@ -74,16 +54,20 @@ status=0
 record() {  # record <name> <file> <codec> [radio]
   local name=$1 file=$2 want=$3 radio=${4:-}
   rm -f "$file"
-  if [ -n "$radio" ]; then click $radio; sleep 0.3; fi
+  # The radio button's click is taken before the Start click that follows
+  # it, as the program handles its input in order.
+  if [ -n "$radio" ]; then click $radio; fi
   local t0 t1 t2 t3
-  t0=$(now); click $START; t1=$(now)
-  sleep 3
-  t2=$(now); click $STOP; t3=$(now)
+  t0=$(now); click $START_BUTTON; t1=$(now)
+  sleep 3  # the recording's length
+  t2=$(now); click $STOP_BUTTON; t3=$(now)
+  # The program takes the click and closes the file; nothing outside it tells
+  # when that is done.
   sleep 0.5
   if [ ! -s "$file" ]; then echo "FAIL $name: no file at $file"; status=1; return; fi
   local size codec duration freq
   size=$(stat -c %s "$file")
-  sleep 1
+  sleep 1  # a watch for the file growing after Stop
   [ "$(stat -c %s "$file")" = "$size" ] || { echo "FAIL $name: the file still grows after Stop"; status=1; }
   codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$file")
   read -r duration freq < <(measure "$file")
@@ -94,14 +78,13 @@ record() {  # record <name> <file> <codec> [radio]
 }
 
 record WAV "$home/test1.wav" pcm_s16le
-record WMA "$home/test1.wma" wmav2 "$WMA"
-record MP3 "$home/test1.mp3" mp3 "$MP3"
+record WMA "$home/test1.wma" wmav2 "$WMA_RADIO"
+record MP3 "$home/test1.mp3" mp3 "$MP3_RADIO"
 
 import -window root /tmp/quorvel_main.png 2>/dev/null || true
 
-click $CLOSE
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
+click $CLOSE_BUTTON
+if ! wait_ended "$pid"; then
   echo "FAIL: the close button did not end the program"
   status=1
 else

@@ -19,37 +19,23 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=xcb
+program_log=$home/program.log
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 
 status=0
-for run in "TERM MP3 26 111 test1.mp3" "HUP WAV - - test1.wav" "INT WMA 28 90 test1.wma"; do
+for run in "TERM MP3 $MP3_RADIO test1.mp3" "HUP WAV - - test1.wav" "INT WMA $WMA_RADIO test1.wma"; do
   read -r sig name rx ry file <<<"$run"
   rm -f "$home/$file"
   HOME="$home" "$program" >"$home/program.log" 2>&1 &
   pid=$!
-  win=
-  for _ in $(seq 1 100); do
-    win=$(xdotool search --onlyvisible --name "Quorvel Audio Recorder" 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "FAIL $sig: the main window did not appear"; cat "$home/program.log"; exit 1; }
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  click() {
-    local px py
-    read -r px py < <(python3 -c "print(round($1 * $WIDTH / 293), round($2 * $HEIGHT / 168))")
-    xdotool windowraise "$win"
-    xdotool mousemove --window "$win" "$px" "$py" click 1
-  }
-  if [ "$rx" != - ]; then click "$rx" "$ry"; sleep 0.3; fi
-  click 74 147  # Start Recording
-  sleep 2.5
+  win=$(find_window "Quorvel Audio Recorder") || { echo "FAIL $sig: the main window did not appear"; exit 1; }
+  sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
+  if [ "$rx" != - ]; then click_unit "$win" $MAIN_UNITS "$rx" "$ry"; fi
+  click_unit "$win" $MAIN_UNITS $START_BUTTON
+  sleep 2.5  # the recording's length before the signal
   kill -"$sig" "$pid"
   code=
-  for _ in $(seq 1 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid" && code=0 || code=$?; break; fi
-    sleep 0.1
-  done
+  if wait_ended "$pid"; then wait "$pid" && code=0 || code=$?; fi
   pid_was=$pid
   pid=
   if [ -z "$code" ]; then echo "FAIL $sig: the program did not end within 5 s"; kill -KILL "$pid_was"; status=1; continue; fi

@@ -36,14 +36,13 @@ export QT_QPA_PLATFORM=xcb
 HOME="$work/home" "$program" >"$work/program.log" 2>&1 &
 pid=$!
 
-. "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
-# Clicks a point given in dialog units of a window <w> <width dlu> <height dlu> <x> <y>.
-click() {
-  local px py WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  read -r px py < <(python3 -c "print(round($4 * $WIDTH / $2), round($5 * $HEIGHT / $3))")
-  xdotool mousemove --window "$1" "$px" "$py" click 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+# The clicks here do not raise the window first: what a click does to the
+# stacking is what is tested.
+click() { click_unit_in_place "$@"; }
+# The window manager has taken the window on: it has set the actions it
+# offers for it.
+managed() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q '= '; }
 hex() { printf '0x%x' "$1"; }
 
 # Prints the hints of a window as "name value" lines.
@@ -70,7 +69,8 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 main=$(find_window "Quorvel Audio Recorder") || { echo "FAIL: the main window did not appear"; exit 1; }
-sleep 0.5
+wait_until 5 managed "$main" || fail "the window manager did not take the main window on"
+sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
 echo "--- main window"
 hints "$main" | tee "$work/main"
 grep -q '^type .*_NET_WM_WINDOW_TYPE_DIALOG' "$work/main" && fail "the main window is a dialog"
@@ -83,9 +83,9 @@ grep -q '^actions .*_NET_WM_ACTION_RESIZE' "$work/main" && fail "the window mana
 grep -q '^actions .*_NET_WM_ACTION_MINIMIZE' "$work/main" || fail "the main window cannot be minimized"
 grep -q '^actions .*_NET_WM_ACTION_CLOSE' "$work/main" || fail "the main window cannot be closed"
 
-click "$main" 293 168 220 147.5  # Help
+click "$main" $MAIN_UNITS $HELP_BUTTON
 help=$(find_window DedazIvidazad) || { echo "FAIL: Help did not open the Help dialog"; exit 1; }
-sleep 0.5
+wait_until 5 managed "$help" || fail "the window manager did not take the Help dialog on"
 echo "--- Help dialog"
 hints "$help" | tee "$work/help"
 grep -q '^type _NET_WM_WINDOW_TYPE_DIALOG' "$work/help" || fail "the Help dialog is no dialog"
@@ -102,10 +102,10 @@ if (( flags & 1 )) && (( functions & 0x18 )); then fail "the Help dialog offers 
 if (( flags & 2 )) && (( decorations & 0x60 )); then fail "the Help dialog has minimize or maximize buttons ($decorations)"; fi
 
 # A click on the main window beside the dialog leaves the dialog active and on top.
-click "$main" 293 168 10 150
-sleep 0.5
+click "$main" $MAIN_UNITS 10 150
+sleep 0.5  # a watch for the activation moving
 xdotool windowactivate "$main" 2>/dev/null || true
-sleep 0.5
+sleep 0.5  # the same
 active=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # //p')
 [ "$active" = "$(hex "$help")" ] || fail "the main window took the activation from the Help dialog ($active)"
 top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')

@@ -127,7 +127,7 @@ TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording)
     auto frozen = Clock::now();
     ASSERT_TRUE(waitForEnd(engine, 6.0)) << "the recording went on with a frozen server";
     EXPECT_LT(since(frozen), 4.5);
-    sleepFor(0.1);
+    sleepFor(0.1);  // a watch for a second call of the end handler
     EXPECT_EQ(ends.load(), 1);
     EXPECT_NE(reason.find("stopped delivering sound"), std::string::npos) << reason;
     EXPECT_EQ(errorOf([&] { engine.wmaProfiles(); }), reason);

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,20 @@ using namespace quorvel::control;
 using namespace controltest;
 
 namespace {
+
+// Waits until the file at path holds at least size bytes, ten seconds at most;
+// whether it did.
+bool waitForFileSize(const std::string& path, std::uintmax_t size)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code error;
+    while (!(std::filesystem::file_size(path, error) >= size && !error)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
 {
@@ -34,7 +50,7 @@ TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
     IDispatch* control = platform::controlDispatchOf(host);
     ASSERT_NE(control, nullptr);
     // A stop while idle is accepted, before any sound server is needed.
-    EXPECT_EQ(invoke(control, 14, DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(invoke(control, 13, DISPATCH_METHOD).hr, DISP_E_MEMBERNOTFOUND);
     DestroyWindow(parent);
     EXPECT_EQ(platform::controlDispatchOf(host), nullptr);
@@ -53,33 +69,35 @@ TEST(CaptureControlRecording, RecordsAShortWaveFile)
     setenv("HOME", home.path().toUtf8().constData(), 1);
 
     IDispatch* control = createCaptureControl(makeEngineBackend());
-    Outcome devices = invoke(control, 1, DISPATCH_PROPERTYGET);
+    Outcome devices = invoke(control, DISPID_DEVICE_LIST, DISPATCH_PROPERTYGET);
     if (devices.hr != S_OK) {
         control->Release();
         setenv("HOME", oldHome.c_str(), 1);
         GTEST_SKIP() << "no sound server is reachable: " << devices.description;
     }
-    Outcome count = invoke(devices.result.pdispVal, 1, DISPATCH_PROPERTYGET);
+    Outcome count = invoke(devices.result.pdispVal, DISPID_LIST_COUNT, DISPATCH_PROPERTYGET);
     EXPECT_GT(count.result.iVal, 0);
     VariantClear(&devices.result);
 
-    ASSERT_EQ(put(control, 2, i2(-1)).hr, S_OK);
-    ASSERT_EQ(put(control, 4, i2(-1)).hr, S_OK);
-    ASSERT_EQ(put(control, 9, i2(2)).hr, S_OK);
-    ASSERT_EQ(put(control, 11, i2(2)).hr, S_OK);
-    ASSERT_EQ(put(control, 10, i4(44100)).hr, S_OK);
-    ASSERT_EQ(put(control, 8, i4(0)).hr, S_OK);
-    ASSERT_EQ(put(control, 5, text("c:\\test1.wav")).hr, S_OK);
-    Outcome start = invoke(control, 15, DISPATCH_METHOD);
+    ASSERT_EQ(put(control, DISPID_DEVICE_INDEX, i2(-1)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_PIN_INDEX, i2(-1)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_CHANNELS, i2(2)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_BITS_PER_SAMPLE, i2(2)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_SAMPLE_RATE, i4(44100)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_OUTPUT_FORMAT, i4(0)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_FILE_NAME, text("c:\\test1.wav")).hr, S_OK);
+    Outcome start = invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     ASSERT_EQ(start.hr, S_OK) << start.description;
     EXPECT_EQ(start.result.boolVal, VARIANT_TRUE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    Outcome stop = invoke(control, 14, DISPATCH_METHOD);
+    // Until the file holds half a second: 44100 * 4 bytes a second.
+    const std::string path = home.path().toStdString() + "/test1.wav";
+    EXPECT_TRUE(waitForFileSize(path, 44 + 44100 * 4 / 2)) << "half a second was not recorded in 10 s";
+    Outcome stop = invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD);
     ASSERT_EQ(stop.hr, S_OK) << stop.description;
-    EXPECT_EQ(invoke(control, 14, DISPATCH_METHOD).hr, S_OK) << "a second stop is harmless";
+    EXPECT_EQ(invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD).hr, S_OK) << "a second stop is harmless";
     control->Release();
 
-    std::ifstream in(home.path().toStdString() + "/test1.wav", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good()) << "the file was written under the home folder";
     std::vector<unsigned char> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(wav.size(), 44u);
@@ -115,26 +133,29 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
-    Outcome devices = invoke(control, 1, DISPATCH_PROPERTYGET);
+    Outcome devices = invoke(control, DISPID_DEVICE_LIST, DISPATCH_PROPERTYGET);
     if (devices.hr != S_OK) {
         DestroyWindow(parent);
         setenv("HOME", oldHome.c_str(), 1);
         GTEST_SKIP() << "no sound server is reachable: " << devices.description;
     }
     VariantClear(&devices.result);
-    ASSERT_EQ(put(control, 8, i4(0)).hr, S_OK);
-    ASSERT_EQ(put(control, 9, i2(1)).hr, S_OK);
-    ASSERT_EQ(put(control, 11, i2(2)).hr, S_OK);
-    ASSERT_EQ(put(control, 10, i4(22050)).hr, S_OK);
-    ASSERT_EQ(put(control, 5, text("c:\\closing.wav")).hr, S_OK);
-    Outcome start = invoke(control, 15, DISPATCH_METHOD);
+    ASSERT_EQ(put(control, DISPID_OUTPUT_FORMAT, i4(0)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_CHANNELS, i2(1)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_BITS_PER_SAMPLE, i2(2)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_SAMPLE_RATE, i4(22050)).hr, S_OK);
+    ASSERT_EQ(put(control, DISPID_FILE_NAME, text("c:\\closing.wav")).hr, S_OK);
+    Outcome start = invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     ASSERT_EQ(start.hr, S_OK) << start.description;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Until the file holds a tenth of a second (22050 * 2 bytes a second) past
+    // its header, with room for a longer header than the plain 44 bytes.
+    const std::string path = home.path().toStdString() + "/closing.wav";
+    EXPECT_TRUE(waitForFileSize(path, 44 + 22050 * 2 / 10 + 4096)) << "a tenth of a second was not recorded in 10 s";
     DestroyWindow(parent);  // no stop call
     UnregisterControlFactory(CLSID_AudioCapture);
     platform::setControlContainerEnabled(false);
 
-    std::ifstream in(home.path().toStdString() + "/closing.wav", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good());
     std::vector<unsigned char> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(wav.size(), 44u);
@@ -168,45 +189,82 @@ LRESULT CALLBACK eventParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void pumpFor(int ms)
+// Runs the window thread until done() holds, five seconds at most; whether it
+// held.
+bool pumpUntil(const std::function<bool()>& done)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
 }
+
+// Runs the window thread for ms milliseconds, for a check that no event comes
+// (a second one, or one that must not be told at all).
+void pumpFor(int ms)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+// A control on a fake backend, hosted by a plain parent window that writes
+// down the control's events in g_events.
+class CaptureControlEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setControlContainerEnabled(true);
+        RegisterControlFactory(CLSID_AudioCapture, [this](HWND host) {
+            auto b = std::make_unique<FakeBackend>(&log, &destroyed);
+            backend = b.get();
+            return createCaptureControl(std::move(b), host);
+        });
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = eventParentProc;
+        wc.lpszClassName = "CaptureControlEventParent";
+        RegisterClassA(&wc);
+        parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(parent);
+        UnregisterControlFactory(CLSID_AudioCapture);
+        platform::setControlContainerEnabled(false);
+    }
+
+    // The control's host window, a child of parent with this id.
+    HWND hostControl(int id)
+    {
+        return platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, id);
+    }
+
+    std::vector<std::string> log;
+    bool destroyed = false;
+    FakeBackend* backend = nullptr;
+    HWND parent = NULL;
+};
 
 // A recording that ends by itself is told to the container: the host's parent
 // gets the event with the control's id, on the window thread, even though the
 // engine reports it from a thread of its own. An end that a later start or
 // stop has overtaken is not told.
-TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
+TEST_F(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
 {
-    std::vector<std::string> log;
-    bool destroyed = false;
-    FakeBackend* backend = nullptr;
-    platform::setControlContainerEnabled(true);
-    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
-        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
-        backend = b.get();
-        return createCaptureControl(std::move(b), host);
-    });
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = eventParentProc;
-    wc.lpszClassName = "CaptureControlEventParent";
-    RegisterClassA(&wc);
-    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1015);
+    HWND host = hostControl(1015);
     ASSERT_NE(host, nullptr);
     IDispatch* control = platform::controlDispatchOf(host);
     g_events.clear();
 
-    ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+    ASSERT_EQ(invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD).hr, S_OK);
     ASSERT_TRUE(backend->onEnded) << "the control listens for the end of its recording";
     std::thread([&] { backend->onEnded("The disk is full."); }).join();
     EXPECT_TRUE(g_events.empty()) << "the event waits for the window thread";
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([] { return !g_events.empty(); })) << "the event was not told";
+    pumpFor(100);  // and no second one
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].first, WPARAM(1015));
     EXPECT_EQ(g_events[0].second, LPARAM(DISPID_EVENT_RECORDING_ENDED));
@@ -214,9 +272,9 @@ TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
     // Overtaken by a stop, or by the next start: not told.
     g_events.clear();
     auto ended = backend->onEnded;
-    ASSERT_EQ(invoke(control, 14, DISPATCH_METHOD).hr, S_OK);
+    ASSERT_EQ(invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD).hr, S_OK);
     ended("late");
-    ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+    ASSERT_EQ(invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD).hr, S_OK);
     ended("late");
     pumpFor(100);
     EXPECT_TRUE(g_events.empty());
@@ -228,32 +286,14 @@ TEST(CaptureControlEvents, ARecordingThatEndsByItselfIsToldToTheContainer)
     pumpFor(100);
     EXPECT_TRUE(g_events.empty());
     EXPECT_TRUE(destroyed);
-
-    DestroyWindow(parent);
-    UnregisterControlFactory(CLSID_AudioCapture);
-    platform::setControlContainerEnabled(false);
 }
 
 // Changed lists are told to the container on the window thread, one event for
 // all the changes that came while it waited there; a change after it was
 // handled is told again; none once the host is gone.
-TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile)
+TEST_F(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile)
 {
-    std::vector<std::string> log;
-    bool destroyed = false;
-    FakeBackend* backend = nullptr;
-    platform::setControlContainerEnabled(true);
-    RegisterControlFactory(CLSID_AudioCapture, [&](HWND host) {
-        auto b = std::make_unique<FakeBackend>(&log, &destroyed);
-        backend = b.get();
-        return createCaptureControl(std::move(b), host);
-    });
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = eventParentProc;
-    wc.lpszClassName = "CaptureControlListsParent";
-    RegisterClassA(&wc);
-    HWND parent = CreateWindowExA(0, wc.lpszClassName, "parent", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
-    HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, 1016);
+    HWND host = hostControl(1016);
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(backend->onListsChanged) << "a hosted control follows the lists from its creation";
     g_events.clear();
@@ -264,13 +304,15 @@ TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile
             changed();
     }).join();
     EXPECT_TRUE(g_events.empty()) << "the event waits for the window thread";
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([] { return !g_events.empty(); })) << "the event was not told";
+    pumpFor(100);  // and no second one for the same burst
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].first, WPARAM(1016));
     EXPECT_EQ(g_events[0].second, LPARAM(DISPID_EVENT_LISTS_CHANGED));
 
     std::thread([&] { changed(); }).join();
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntil([] { return g_events.size() >= 2; })) << "the second change was not told";
+    pumpFor(100);  // and told once
     ASSERT_EQ(g_events.size(), 2u);
     EXPECT_EQ(g_events[1].second, LPARAM(DISPID_EVENT_LISTS_CHANGED));
 
@@ -278,10 +320,6 @@ TEST(CaptureControlEvents, ChangedListsAreToldOnceForAllChangesThatCameMeanwhile
     DestroyWindow(host);
     pumpFor(100);
     EXPECT_EQ(g_events.size(), 2u) << "told after the host was gone";
-
-    DestroyWindow(parent);
-    UnregisterControlFactory(CLSID_AudioCapture);
-    platform::setControlContainerEnabled(false);
 }
 
 }  // namespace

@@ -54,27 +54,27 @@ TEST_F(CaptureControlTest, EachPropertyPutSetsItsSettingForTheStart)
         const char* setting;
     };
     const Case cases[] = {
-        {2, [] { return i2(1); }, "device=1"},
-        {2, [] { return i2(-1); }, "device=-1"},
-        {4, [] { return i2(0); }, "pin=0"},
-        {7, [] { return i2(-1); }, "profile=-1"},
-        {7, [] { return i2(5); }, "profile=5"},
-        {8, [] { return i4(2); }, "format=2"},
-        {8, [] { return i4(7); }, "format=7"},  // refused at the start, not here
-        {9, [] { return i2(1); }, "channels=1"},
-        {10, [] { return i4(22050); }, "rate=22050"},
+        {DISPID_DEVICE_INDEX, [] { return i2(1); }, "device=1"},
+        {DISPID_DEVICE_INDEX, [] { return i2(-1); }, "device=-1"},
+        {DISPID_PIN_INDEX, [] { return i2(0); }, "pin=0"},
+        {DISPID_WMA_PROFILE, [] { return i2(-1); }, "profile=-1"},
+        {DISPID_WMA_PROFILE, [] { return i2(5); }, "profile=5"},
+        {DISPID_OUTPUT_FORMAT, [] { return i4(2); }, "format=2"},
+        {DISPID_OUTPUT_FORMAT, [] { return i4(7); }, "format=7"},  // refused at the start, not here
+        {DISPID_CHANNELS, [] { return i2(1); }, "channels=1"},
+        {DISPID_SAMPLE_RATE, [] { return i4(22050); }, "rate=22050"},
         // Bytes per sample become bits.
-        {11, [] { return i2(1); }, "bits=8"},
-        {11, [] { return i2(2); }, "bits=16"},
+        {DISPID_BITS_PER_SAMPLE, [] { return i2(1); }, "bits=8"},
+        {DISPID_BITS_PER_SAMPLE, [] { return i2(2); }, "bits=16"},
         // A bit-rate index becomes the rate; an index off the list, none.
-        {12, [] { return i2(0); }, "mp3=8"},
-        {12, [] { return i2(15); }, "mp3=224"},
-        {12, [] { return i2(17); }, "mp3=320"},
-        {12, [] { return i2(18); }, "mp3=0"},
+        {DISPID_MP3_BITRATE, [] { return i2(0); }, "mp3=8"},
+        {DISPID_MP3_BITRATE, [] { return i2(15); }, "mp3=224"},
+        {DISPID_MP3_BITRATE, [] { return i2(17); }, "mp3=320"},
+        {DISPID_MP3_BITRATE, [] { return i2(18); }, "mp3=0"},
         // A VT_I4 where VT_I2 is expected converts, as automation does.
-        {9, [] { return i4(1); }, "channels=1"},
+        {DISPID_CHANNELS, [] { return i4(1); }, "channels=1"},
         // And a VT_I2 where VT_I4 is expected.
-        {10, [] { return i2(8000); }, "rate=8000"},
+        {DISPID_SAMPLE_RATE, [] { return i2(8000); }, "rate=8000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -82,7 +82,7 @@ TEST_F(CaptureControlTest, EachPropertyPutSetsItsSettingForTheStart)
         Outcome o = put(control, c.id, c.value());
         EXPECT_EQ(o.hr, S_OK);
         EXPECT_TRUE(log.empty()) << "a write goes to the backend only with the start";
-        ASSERT_EQ(invoke(control, 15, DISPATCH_METHOD).hr, S_OK);
+        ASSERT_EQ(invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD).hr, S_OK);
         EXPECT_NE((" " + describe(backend->started) + " ").find(std::string(" ") + c.setting + " "), std::string::npos)
             << describe(backend->started);
     }
@@ -90,23 +90,23 @@ TEST_F(CaptureControlTest, EachPropertyPutSetsItsSettingForTheStart)
 
 TEST_F(CaptureControlTest, SettingsAreHeldUntilWrittenAgain)
 {
-    put(control, 8, i4(2));
-    put(control, 12, i2(3));
-    put(control, 9, i2(1));
-    invoke(control, 15, DISPATCH_METHOD);
-    put(control, 8, i4(0));
-    invoke(control, 15, DISPATCH_METHOD);
+    put(control, DISPID_OUTPUT_FORMAT, i4(2));
+    put(control, DISPID_MP3_BITRATE, i2(3));
+    put(control, DISPID_CHANNELS, i2(1));
+    invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
+    put(control, DISPID_OUTPUT_FORMAT, i4(0));
+    invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     EXPECT_EQ(describe(backend->started),
               "device=-1 pin=-1 file= format=0 channels=1 rate=44100 bits=16 profile=-1 mp3=32");
 }
 
 TEST_F(CaptureControlTest, MethodsStopAndStart)
 {
-    Outcome stop = invoke(control, 14, DISPATCH_METHOD);
+    Outcome stop = invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD);
     EXPECT_EQ(stop.hr, S_OK);
     EXPECT_EQ(stop.result.vt, VT_EMPTY);
 
-    Outcome start = invoke(control, 15, DISPATCH_METHOD);
+    Outcome start = invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     EXPECT_EQ(start.hr, S_OK);
     EXPECT_EQ(start.result.vt, VT_BOOL);
     EXPECT_EQ(start.result.boolVal, VARIANT_TRUE);
@@ -128,29 +128,29 @@ TEST_F(CaptureControlTest, RefusesWrongMembersKindsCountsAndTypes)
         {"unknown id 0", 0, DISPATCH_METHOD, none, true, DISP_E_MEMBERNOTFOUND},
         {"unknown id 13", 13, DISPATCH_METHOD, none, true, DISP_E_MEMBERNOTFOUND},
         {"unknown id 18", 18, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
-        {"device identity without an index", 16, DISPATCH_METHOD, none, true, DISP_E_BADPARAMCOUNT},
-        {"pin identity as a put", 17, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, true,
+        {"device identity without an index", DISPID_DEVICE_ID, DISPATCH_METHOD, none, true, DISP_E_BADPARAMCOUNT},
+        {"pin identity as a put", DISPID_PIN_ID, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, true,
          DISP_E_MEMBERNOTFOUND},
-        {"pin identity of a text", 17, DISPATCH_METHOD, [] { return std::vector<VARIANT>{text("x")}; }, true,
+        {"pin identity of a text", DISPID_PIN_ID, DISPATCH_METHOD, [] { return std::vector<VARIANT>{text("x")}; }, true,
          DISP_E_TYPEMISMATCH},
-        {"get of a put-only property", 2, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
-        {"put on a list property", 1, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, true,
-         DISP_E_MEMBERNOTFOUND},
-        {"start as a property", 15, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
-        {"put without a value", 2, DISPATCH_PROPERTYPUT, none, true, DISP_E_BADPARAMCOUNT},
-        {"put with two values", 2, DISPATCH_PROPERTYPUT,
+        {"get of a put-only property", DISPID_DEVICE_INDEX, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
+        {"put on a list property", DISPID_DEVICE_LIST, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; },
+         true, DISP_E_MEMBERNOTFOUND},
+        {"start as a property", DISPID_START_CAPTURE, DISPATCH_PROPERTYGET, none, true, DISP_E_MEMBERNOTFOUND},
+        {"put without a value", DISPID_DEVICE_INDEX, DISPATCH_PROPERTYPUT, none, true, DISP_E_BADPARAMCOUNT},
+        {"put with two values", DISPID_DEVICE_INDEX, DISPATCH_PROPERTYPUT,
          [] {
              return std::vector<VARIANT>{i2(0), i2(1)};
          },
          true, DISP_E_BADPARAMCOUNT},
-        {"put whose value is not named", 2, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i2(0)}; }, false,
-         DISP_E_PARAMNOTFOUND},
-        {"method with an argument", 15, DISPATCH_METHOD, [] { return std::vector<VARIANT>{i2(0)}; }, true,
-         DISP_E_BADPARAMCOUNT},
-        {"text for a number", 2, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{text("first")}; }, true,
-         DISP_E_TYPEMISMATCH},
-        {"number too big for VT_I2", 9, DISPATCH_PROPERTYPUT, [] { return std::vector<VARIANT>{i4(70000)}; }, true,
-         DISP_E_OVERFLOW},
+        {"put whose value is not named", DISPID_DEVICE_INDEX, DISPATCH_PROPERTYPUT,
+         [] { return std::vector<VARIANT>{i2(0)}; }, false, DISP_E_PARAMNOTFOUND},
+        {"method with an argument", DISPID_START_CAPTURE, DISPATCH_METHOD, [] { return std::vector<VARIANT>{i2(0)}; },
+         true, DISP_E_BADPARAMCOUNT},
+        {"text for a number", DISPID_DEVICE_INDEX, DISPATCH_PROPERTYPUT,
+         [] { return std::vector<VARIANT>{text("first")}; }, true, DISP_E_TYPEMISMATCH},
+        {"number too big for VT_I2", DISPID_CHANNELS, DISPATCH_PROPERTYPUT,
+         [] { return std::vector<VARIANT>{i4(70000)}; }, true, DISP_E_OVERFLOW},
     };
     for (const Case& c : cases) {
         Outcome o = invoke(control, c.id, c.flags, c.args(), c.namePut);
@@ -168,9 +168,9 @@ TEST_F(CaptureControlTest, ListsCountAndNameTheirEntries)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {1, 3, backend->deviceNames},
-        {3, 3, backend->pinNames},
-        {6, 4, backend->profileNames},
+        {DISPID_DEVICE_LIST, DISPID_LIST_ITEM, backend->deviceNames},
+        {DISPID_PIN_LIST, DISPID_LIST_ITEM, backend->pinNames},
+        {DISPID_WMA_PROFILE_LIST, DISPID_PROFILE_LIST_ITEM, backend->profileNames},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listId);
@@ -179,7 +179,7 @@ TEST_F(CaptureControlTest, ListsCountAndNameTheirEntries)
         ASSERT_EQ(got.result.vt, VT_DISPATCH);
         IDispatch* list = got.result.pdispVal;
 
-        Outcome count = invoke(list, 1, DISPATCH_PROPERTYGET);
+        Outcome count = invoke(list, DISPID_LIST_COUNT, DISPATCH_PROPERTYGET);
         EXPECT_EQ(count.result.vt, VT_I2);
         EXPECT_EQ(count.result.iVal, SHORT(c.names.size()));
         for (size_t i = 0; i < c.names.size(); ++i) {
@@ -209,11 +209,11 @@ TEST_F(CaptureControlTest, IdentitiesOfTheEntriesOfTheListsLastRead)
         const char* expected;  // nullptr: refused
     };
     const Case cases[] = {
-        {16, 1, "id:Monitor of Null Output"},
-        {16, 0, "id:Sine source"},
-        {17, 0, "id:Line In"},
-        {16, 2, nullptr},
-        {17, -1, nullptr},
+        {DISPID_DEVICE_ID, 1, "id:Monitor of Null Output"},
+        {DISPID_DEVICE_ID, 0, "id:Sine source"},
+        {DISPID_PIN_ID, 0, "id:Line In"},
+        {DISPID_DEVICE_ID, 2, nullptr},
+        {DISPID_PIN_ID, -1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.index));
@@ -237,7 +237,7 @@ TEST_F(CaptureControlTest, IdentitiesOfTheEntriesOfTheListsLastRead)
 
 TEST_F(CaptureControlTest, ListIsASnapshotThatOutlivesTheControl)
 {
-    Outcome got = invoke(control, 1, DISPATCH_PROPERTYGET);
+    Outcome got = invoke(control, DISPID_DEVICE_LIST, DISPATCH_PROPERTYGET);
     IDispatch* list = got.result.pdispVal;
     list->AddRef();
     EXPECT_EQ(list->Release(), 1u);
@@ -247,9 +247,9 @@ TEST_F(CaptureControlTest, ListIsASnapshotThatOutlivesTheControl)
     control = nullptr;
     EXPECT_TRUE(destroyed);
 
-    Outcome count = invoke(list, 1, DISPATCH_PROPERTYGET);
+    Outcome count = invoke(list, DISPID_LIST_COUNT, DISPATCH_PROPERTYGET);
     EXPECT_EQ(count.result.iVal, 2);
-    Outcome item = invoke(list, 3, DISPATCH_METHOD, {i2(1)});
+    Outcome item = invoke(list, DISPID_LIST_ITEM, DISPATCH_METHOD, {i2(1)});
     EXPECT_EQ(platform::utf8FromBstr(item.result.bstrVal), "Monitor of Null Output");
     VariantClear(&item.result);
     list->Release();
@@ -265,10 +265,13 @@ TEST_F(CaptureControlTest, ItemOutOfRangeNamesTheIndexAndTheLength)
     };
     backend->pinNames.clear();
     const Case cases[] = {
-        {1, 3, 2, "There is no device 2: the device list has 2 entries, numbered 0 to 1."},
-        {1, 3, -1, "There is no device -1: the device list has 2 entries, numbered 0 to 1."},
-        {3, 3, 0, "There is no input pin 0: the input pin list has 0 entries."},
-        {6, 4, 3, "There is no WMA profile 3: the WMA profile list has 3 entries, numbered 0 to 2."},
+        {DISPID_DEVICE_LIST, DISPID_LIST_ITEM, 2,
+         "There is no device 2: the device list has 2 entries, numbered 0 to 1."},
+        {DISPID_DEVICE_LIST, DISPID_LIST_ITEM, -1,
+         "There is no device -1: the device list has 2 entries, numbered 0 to 1."},
+        {DISPID_PIN_LIST, DISPID_LIST_ITEM, 0, "There is no input pin 0: the input pin list has 0 entries."},
+        {DISPID_WMA_PROFILE_LIST, DISPID_PROFILE_LIST_ITEM, 3,
+         "There is no WMA profile 3: the WMA profile list has 3 entries, numbered 0 to 2."},
     };
     for (const Case& c : cases) {
         Outcome got = invoke(control, c.listId, DISPATCH_PROPERTYGET);
@@ -286,26 +289,27 @@ TEST_F(CaptureControlTest, EngineErrorsBecomeDispatchExceptionsWithTheEngineSent
 {
     const char* why = "The WMA profile index 9 is out of range: there are 3 profiles.";
     backend->failures["start"] = why;
-    Outcome o = invoke(control, 15, DISPATCH_METHOD);
+    Outcome o = invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     EXPECT_EQ(o.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(o.description, why);
     EXPECT_EQ(o.source, kCaptureControlSource);
     EXPECT_NE(o.scode, 0);
 
     backend->failures["devices"] = "No sound server is running.";
-    Outcome list = invoke(control, 1, DISPATCH_PROPERTYGET);
+    Outcome list = invoke(control, DISPID_DEVICE_LIST, DISPATCH_PROPERTYGET);
     EXPECT_EQ(list.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(list.description, "No sound server is running.");
     EXPECT_EQ(list.result.vt, VT_EMPTY);
 
     backend->failures["stop"] = "Writing c:/x.wav failed: the disk is full.";
-    EXPECT_EQ(invoke(control, 14, DISPATCH_METHOD).description, "Writing c:/x.wav failed: the disk is full.");
+    EXPECT_EQ(invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD).description,
+              "Writing c:/x.wav failed: the disk is full.");
 }
 
 TEST_F(CaptureControlTest, StartCaptureRaisesRatherThanReturningFalse)
 {
     backend->failures["start"] = "Cannot open /nowhere/test1.wav: no such folder.";
-    Outcome failed = invoke(control, 15, DISPATCH_METHOD);
+    Outcome failed = invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
     EXPECT_EQ(failed.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(failed.description, "Cannot open /nowhere/test1.wav: no such folder.");
     EXPECT_EQ(failed.result.vt, VT_EMPTY);
@@ -319,12 +323,12 @@ TEST_F(CaptureControlTest, FileNameMapsDrivePathsToTheHomeFolder)
     setenv("HOME", home.path().toUtf8().constData(), 1);
 
     auto startedFile = [&] {
-        invoke(control, 15, DISPATCH_METHOD);
+        invoke(control, DISPID_START_CAPTURE, DISPATCH_METHOD);
         return backend->started.fileName;
     };
-    EXPECT_EQ(put(control, 5, text("c:\\test1.wav")).hr, S_OK);
+    EXPECT_EQ(put(control, DISPID_FILE_NAME, text("c:\\test1.wav")).hr, S_OK);
     EXPECT_EQ(startedFile(), home.path().toStdString() + "/test1.wav");
-    EXPECT_EQ(put(control, 5, text("C:\\rec\\take 2.mp3")).hr, S_OK);
+    EXPECT_EQ(put(control, DISPID_FILE_NAME, text("C:\\rec\\take 2.mp3")).hr, S_OK);
     EXPECT_EQ(startedFile(), home.path().toStdString() + "/rec/take 2.mp3");
 
     // Refused names leave the last good one in force.
@@ -345,7 +349,7 @@ TEST_F(CaptureControlTest, FileNameMapsDrivePathsToTheHomeFolder)
          "NUL character"},
     };
     for (const Refused& r : refused) {
-        Outcome o = put(control, 5, r.value());
+        Outcome o = put(control, DISPID_FILE_NAME, r.value());
         EXPECT_EQ(o.hr, DISP_E_EXCEPTION);
         EXPECT_NE(o.description.find(r.expect), std::string::npos) << o.description;
         EXPECT_EQ(startedFile(), home.path().toStdString() + "/rec/take 2.mp3");

@@ -24,13 +24,15 @@
 #include "afxdisp.h"
 #include "capture_ids.h"
 #include "capture_control.h"
+#include "dialog_items.h"
 #include "engine_support.h"
+#include "message_boxes.h"
 #include "resource.h"
 #include "recorder_dlg.h"
+#include "run_dialog.h"
 #include "user_internal.h"
 
 using namespace enginetest;
-using Names = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -41,38 +43,9 @@ public:
 };
 CLiveApp theLiveApp;
 
-Names ComboItems(CComboBox& box)
-{
-    Names items;
-    for (int i = 0; i < box.GetCount(); i++) {
-        CString text;
-        box.GetLBText(i, text);
-        items.push_back(text.str());
-    }
-    return items;
-}
-
-std::string SelectedText(CComboBox& box)
-{
-    int sel = box.GetCurSel();
-    if (sel < 0)
-        return "(none)";
-    CString text;
-    box.GetLBText(sel, text);
-    return text.str();
-}
-
 bool Has(const Names& items, const std::string& name)
 {
     return std::find(items.begin(), items.end(), name) != items.end();
-}
-
-void Select(CComboBox& box, const std::string& text)
-{
-    Names items = ComboItems(box);
-    auto it = std::find(items.begin(), items.end(), text);
-    ASSERT_NE(it, items.end()) << "no item " << text;
-    box.SetCurSel(int(it - items.begin()));
 }
 
 // Runs the window thread until done() holds; the seconds it took, or a
@@ -164,35 +137,18 @@ protected:
         setenv("HOME", dir.path().c_str(), 1);
         quorvel::control::RegisterCaptureControl();
         AfxEnableControlContainer();
-        platform::user::setMessageBoxHook([this](HWND, const char* text, const char*, UINT) {
-            boxes.push_back(text ? text : "");
-            return IDOK;
-        });
     }
-    void TearDown() override
-    {
-        platform::user::setMessageBoxHook(nullptr);
-        UnregisterControlFactory(CLSID_AudioCapture);
-    }
+    void TearDown() override { UnregisterControlFactory(CLSID_AudioCapture); }
 
     // Runs the window; body runs once it is open.
     void Run(const std::function<void(CRecorderDlg&)>& body)
     {
         CRecorderDlg dlg;
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = true;
-            body(dlg);
-            dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
-        });
-        AfxGetApp()->m_pMainWnd = &dlg;
-        dlg.DoModal();
-        AfxGetApp()->m_pMainWnd = NULL;
-        EXPECT_TRUE(ran) << "the main window did not come up";
+        RunDialog(dlg, [&] { body(dlg); });
     }
 
     ScratchDir dir;
-    std::vector<std::string> boxes;
+    MessageBoxes boxes;
 };
 
 TEST_F(LiveWindow, DevicesComeAndGoAndTheChosenOneStaysAndIsRecorded)
@@ -221,7 +177,7 @@ TEST_F(LiveWindow, DevicesComeAndGoAndTheChosenOneStaysAndIsRecorded)
 
         // What is recorded is the chosen device: its 1000 Hz tone.
         RecordUntilSound(dlg, dir.file("test1.wav"), 1.5);
-        ASSERT_TRUE(boxes.empty()) << boxes.front();
+        ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
         std::vector<float> pcm = decodeMono(dir.file("test1.wav"));
         ASSERT_GT(pcm.size(), 44100u / 2) << "too little was recorded";
         EXPECT_NEAR(toneFrequency(pcm, 44100), 1000.0, 10.0);
@@ -242,7 +198,7 @@ TEST_F(LiveWindow, DevicesComeAndGoAndTheChosenOneStaysAndIsRecorded)
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"Monitor of Low", "Monitor of High"}));
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Low");
         RecordUntilSound(dlg, dir.file("test1.wav"), 1.0);
-        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
         EXPECT_NEAR(toneFrequency(decodeMono(dir.file("test1.wav")), 44100), 440.0, 10.0);
     });
 }
@@ -256,7 +212,9 @@ TEST_F(LiveWindow, ABurstOfChangesGivesAFewRefillsAndTheRightList)
     ASSERT_TRUE(server.ready());
     Run([&](CRecorderDlg& dlg) {
         g_dialogProc = (WNDPROC)SetWindowLongPtr(dlg.m_hWnd, GWLP_WNDPROC, (LONG_PTR)CountingProc);
-        PumpFor(0.5);  // the first reading of the devices is told as well
+        // The first reading of the devices is told as well, unless it was
+        // before the count began: a fixed time, as there is no telling which.
+        PumpFor(0.5);
         g_listEvents = 0;
         Select(dlg.m_cbDevice, "Monitor of High");
 
@@ -277,7 +235,7 @@ TEST_F(LiveWindow, ABurstOfChangesGivesAFewRefillsAndTheRightList)
         double settled = PumpUntil([&] { return done && ComboItems(dlg.m_cbDevice) == expected; }, 30);
         changer.join();
         EXPECT_GE(settled, 0) << "the list did not come right";
-        PumpFor(1.0);  // any refill still to come
+        PumpFor(1.0);  // a watch for any refill still to come, which would count
         std::printf("100 changes in %.2f s gave %d refills\n", burst, g_listEvents);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), expected);
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of High");
@@ -294,8 +252,8 @@ TEST_F(LiveWindow, AWindowOpenedWithoutAServerFillsItsListWhenOneComesUp)
 {
     setenv("PULSE_SERVER", ("unix:" + dir.path() + "/own-server/native").c_str(), 1);
     Run([&](CRecorderDlg& dlg) {
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("No sound server is running"), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("No sound server is running"), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(dlg.m_cbDevice.GetCount(), 0);
 
         // The server comes up while the window runs.
@@ -318,6 +276,6 @@ TEST_F(LiveWindow, AWindowOpenedWithoutAServerFillsItsListWhenOneComesUp)
         PumpUntil([&] { return ComboItems(dlg.m_cbDevice).front() == "Monitor of Low"; }, 5);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"Monitor of Low", "Monitor of High"}));
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Low");
-        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.texts.size(), 1u);
     });
 }

@@ -78,13 +78,8 @@ mkdir -p "$work/home"
 (cd "$(sed -n 's/^Path=//p' "$launcher")" && HOME="$work/home" QT_QPA_PLATFORM=xcb exec $(sed -n 's/^Exec=//p' "$launcher")) \
   >"$work/program.log" 2>&1 &
 pid=$!
-win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --pid "$pid" --name "Quorvel Audio Recorder" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/program_window.sh"
+win=$(wait_window --pid "$pid" --name "Quorvel Audio Recorder") || win=
 if [ -n "$win" ] && xwininfo -id "$win" | grep -q 'Map State: IsViewable'; then
   echo "the installed program shows its window $win"
 else

@@ -47,33 +47,20 @@ fi
 
 (cd "$folder" && HOME="$work/home" exec "$program") >"$work/program.log" 2>&1 &
 pid=$!
-win=
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name "Quorvel Audio Recorder" 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended early"; cat "$work/program.log"; exit 1; }
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "FAIL: the main window did not appear"; cat "$work/program.log"; exit 1; }
+. "$src/tests/e2e/program_window.sh"
+win=$(find_window "Quorvel Audio Recorder") || { echo "FAIL: the main window did not appear"; exit 1; }
 [ "$(readlink "/proc/$pid/cwd")" = "$folder" ] || { echo "FAIL: the program does not run in $folder"; exit 1; }
-sleep 0.5
-
-# Controls by their centres in dialog units; the window is 293 x 168 of them.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-click() {
-  local px py
-  read -r px py < <(python3 -c "print(round($1 * $WIDTH / 293), round($2 * $HEIGHT / 168))")
-  xdotool windowraise "$win"
-  xdotool mousemove --window "$win" "$px" "$py" click 1
-}
+sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
+click() { click_unit "$win" $MAIN_UNITS "$@"; }
 now() { date +%s.%N; }
-click 26 111   # MP3
-sleep 0.3
-t0=$(now); click 74 147; t1=$(now)   # Start Recording
-sleep 2
+# The radio button's click is taken before the Start click that follows it,
+# as the program handles its input in order.
+click $MP3_RADIO
+t0=$(now); click $START_BUTTON; t1=$(now)
+sleep 2  # the recording's length
 if [ -n "${QUORVEL_SCREENSHOT:-}" ]; then import -window "$win" "$QUORVEL_SCREENSHOT"; fi
-t2=$(now); click 148 147; t3=$(now)  # Stop
-sleep 0.5
+t2=$(now); click $STOP_BUTTON; t3=$(now)
+sleep 0.5  # the program takes the click and closes the file; nothing outside it tells when
 
 mp3="$work/home/test1.mp3"
 codec=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$mp3" 2>/dev/null || true)
@@ -93,7 +80,6 @@ case "$loaded" in
   *) echo "FAIL: the codec module was not loaded from $moved/lib/.../quorvel-recorder/"; status=1 ;;
 esac
 
-click 287.5 6  # close
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "FAIL: the close button did not end the program"; status=1; fi
+click $CLOSE_BUTTON
+if ! wait_ended "$pid"; then echo "FAIL: the close button did not end the program"; status=1; fi
 exit $status

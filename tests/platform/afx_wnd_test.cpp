@@ -1,6 +1,7 @@
 // The framework's window classes: message maps and reflection, data
 // exchange, modal dialogs, exceptions in handlers, owner drawing.
 #include "diagnostics.h"
+#include "message_boxes.h"
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -201,21 +202,12 @@ INT_PTR runModal(CDialog& dlg, std::function<void()> during, int endWith = IDCAN
 
 class AfxWnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        boxes.clear();
-        platform::user::setMessageBoxHook([this](HWND, const char* text, const char* caption, UINT) {
-            boxes.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
-            return IDOK;
-        });
-    }
     void TearDown() override
     {
-        platform::user::setMessageBoxHook(nullptr);
         g_app.m_pMainWnd = nullptr;
         pump();
     }
-    std::vector<std::string> boxes;
+    MessageBoxes boxes;
 };
 
 TEST_F(AfxWnd, FirstExchangeBindsOnceAndLoadsMembers)
@@ -309,8 +301,9 @@ TEST_F(AfxWnd, ExceptionInHandlerIsReportedAndTheWindowCarriesOn)
                       (LPARAM)::GetDlgItem(dlg.m_hWnd, IDC_THROW));
         aliveAfter = ::IsWindow(dlg.m_hWnd) && dlg.UpdateData(TRUE);
     });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Afx Test App: An unsupported operation was attempted.");
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.captions[0], "Afx Test App");
+    EXPECT_EQ(boxes.texts[0], "An unsupported operation was attempted.");
     EXPECT_TRUE(aliveAfter);
 }
 

@@ -5,6 +5,7 @@
 // carries on, and CWnd::CreateControl makes a control in any parent.
 #include "afxwin.h"
 #include "diagnostics.h"
+#include "message_boxes.h"
 #include "ole_fake_dispatch.h"
 #include "user_internal.h"
 
@@ -99,14 +100,9 @@ protected:
             made->AddRef();  // the test's own reference, to look at it afterwards
             return made;
         });
-        platform::user::setMessageBoxHook([this](HWND, const char* text, const char*, UINT) {
-            boxes.push_back(text ? text : "");
-            return IDOK;
-        });
     }
     void TearDown() override
     {
-        platform::user::setMessageBoxHook({});
         UnregisterControlFactory(fakeClsid());
         platform::setControlContainerEnabled(false);
         platform::diag::configure("");
@@ -115,7 +111,7 @@ protected:
     }
 
     FakeDispatch* made = nullptr;
-    std::vector<std::string> boxes;
+    MessageBoxes boxes;
 };
 
 TEST_F(OleDialogTest, ABoundWindowCallsTheControlAndTheDialogReleasesIt)
@@ -152,7 +148,7 @@ TEST_F(OleDialogTest, ABoundWindowCallsTheControlAndTheDialogReleasesIt)
 
     EXPECT_EQ(dlg.m_ctl.m_hWnd, nullptr) << "the window went with the dialog";
     EXPECT_EQ(made->refs(), 1u) << "only the test's reference is left";
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(OleDialogTest, AFailingCallInAHandlerIsReportedAndTheDialogCarriesOn)
@@ -164,7 +160,7 @@ TEST_F(OleDialogTest, AFailingCallInAHandlerIsReportedAndTheDialogCarriesOn)
         d.click(IDC_DONE);
     };
     EXPECT_EQ(dlg.DoModal(), IDOK) << "the Done click after the failure still ended the dialog";
-    EXPECT_EQ(boxes, std::vector<std::string>{"The capture device was unplugged."});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"The capture device was unplugged."});
     EXPECT_FALSE(dlg.reachedEndOfGo) << "the failing call left the handler";
 }
 

@@ -6,40 +6,24 @@
 
 namespace {
 
-std::string argumentText(const VARIANT& v)
-{
-    switch (v.vt) {
-    case VT_I2:
-        return "I2 " + std::to_string(v.iVal);
-    case VT_I4:
-        return "I4 " + std::to_string(v.lVal);
-    case VT_BSTR:
-        return "BSTR " + platform::utf8FromBstr(v.bstrVal);
-    case VT_BOOL:
-        return std::string("BOOL ") + (v.boolVal ? "true" : "false");
-    default:
-        return "VT" + std::to_string(v.vt);
-    }
-}
-
 class FakeList : public platform::DispatchObject {
 public:
-    FakeList(FakeCapture* owner, std::string name, std::vector<std::string> items, DISPID itemId)
-        : m_owner(owner), m_name(std::move(name)), m_items(std::move(items)), m_itemId(itemId)
+    FakeList(FakeCapture* owner, On list, std::vector<std::string> items, DISPID itemId)
+        : m_owner(owner), m_list(list), m_items(std::move(items)), m_itemId(itemId)
     {
         m_owner->listsHeld++;
     }
     ~FakeList() override
     {
         m_owner->listsHeld--;
-        m_owner->calls.push_back(m_name + " release");
+        m_owner->calls.push_back({m_list, Call::Release});
     }
 
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT* argErr) override
     {
-        if (id == 1 && flags == DISPATCH_PROPERTYGET) {
-            m_owner->calls.push_back(m_name + " count");
+        m_owner->calls.push_back({m_list, Call::KindOf(flags), id, ArgFrom(params)});
+        if (id == DISPID_LIST_COUNT && flags == DISPATCH_PROPERTYGET) {
             if (result) {
                 result->vt = VT_I2;
                 result->iVal = (SHORT)m_items.size();
@@ -52,7 +36,6 @@ public:
             HRESULT hr = platform::dispArgument(params, 0, VT_I2, &index, argErr);
             if (FAILED(hr))
                 return hr;
-            m_owner->calls.push_back(m_name + " item " + std::to_string(index.iVal));
             if (index.iVal < 0 || index.iVal >= (int)m_items.size())
                 return platform::setDispatchException(excep, "fake", "index out of range");
             if (result) {
@@ -61,13 +44,12 @@ public:
             }
             return S_OK;
         }
-        m_owner->calls.push_back(m_name + " unexpected " + std::to_string(id));
         return DISP_E_MEMBERNOTFOUND;
     }
 
 private:
     FakeCapture* m_owner;
-    std::string m_name;
+    On m_list;
     std::vector<std::string> m_items;
     DISPID m_itemId;
 };
@@ -80,30 +62,15 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT*) override
     {
-        std::string line;
-        if (flags & DISPATCH_PROPERTYPUT) {
-            line = "put " + std::to_string(id);
-            if (params && params->cArgs == 1)
-                line += " " + argumentText(params->rgvarg[0]);
-            else
-                line += " (" + std::to_string(params ? params->cArgs : 0) + " arguments)";
-        } else if (flags & DISPATCH_PROPERTYGET) {
-            line = "get " + std::to_string(id);
-        } else {
-            line = "call " + std::to_string(id);
-            if (params && params->cArgs == 1)
-                line += " " + argumentText(params->rgvarg[0]);
-            else if (params && params->cArgs != 0)
-                line += " (" + std::to_string(params->cArgs) + " arguments)";
-        }
-        m_owner->calls.push_back(line);
+        m_owner->calls.push_back({Call::KindOf(flags), id, ArgFrom(params)});
 
         auto failure = m_owner->failures.find(id);
         if (failure != m_owner->failures.end())
             return platform::setDispatchException(excep, "Fake capture control", failure->second);
 
-        if ((id == 16 || id == 17) && (flags & DISPATCH_METHOD)) {
-            const std::vector<std::string>& ids = id == 16 ? m_owner->listedDeviceIds : m_owner->listedPinIds;
+        if ((id == DISPID_DEVICE_ID || id == DISPID_PIN_ID) && (flags & DISPATCH_METHOD)) {
+            const std::vector<std::string>& ids =
+                id == DISPID_DEVICE_ID ? m_owner->listedDeviceIds : m_owner->listedPinIds;
             int index = params && params->cArgs == 1 && params->rgvarg[0].vt == VT_I2 ? params->rgvarg[0].iVal : -1;
             if (index < 0 || index >= (int)ids.size())
                 return platform::setDispatchException(excep, "Fake capture control",
@@ -118,14 +85,14 @@ public:
             FakeList* list = nullptr;
             if (m_owner->listsHeld != 0)
                 m_owner->listReadWhileHeld = true;
-            if (id == 1) {
-                list = new FakeList(m_owner, "devices", m_owner->devices, 3);
+            if (id == DISPID_DEVICE_LIST) {
+                list = new FakeList(m_owner, On::Devices, m_owner->devices, DISPID_LIST_ITEM);
                 m_owner->listedDeviceIds = m_owner->deviceIds.empty() ? m_owner->devices : m_owner->deviceIds;
-            } else if (id == 3) {
-                list = new FakeList(m_owner, "pins", m_owner->pins, 3);
+            } else if (id == DISPID_PIN_LIST) {
+                list = new FakeList(m_owner, On::Pins, m_owner->pins, DISPID_LIST_ITEM);
                 m_owner->listedPinIds = m_owner->pinIds.empty() ? m_owner->pins : m_owner->pinIds;
-            } else if (id == 6)
-                list = new FakeList(m_owner, "profiles", m_owner->profiles, 4);
+            } else if (id == DISPID_WMA_PROFILE_LIST)
+                list = new FakeList(m_owner, On::Profiles, m_owner->profiles, DISPID_PROFILE_LIST_ITEM);
             else
                 return DISP_E_MEMBERNOTFOUND;
             if (result) {
@@ -136,7 +103,7 @@ public:
             }
             return S_OK;
         }
-        if (id == 15 && result) {
+        if (id == DISPID_START_CAPTURE && result) {
             result->vt = VT_BOOL;
             result->boolVal = VARIANT_TRUE;
         }
@@ -162,21 +129,12 @@ FakeCapture::~FakeCapture()
     UnregisterControlFactory(CAudioCapture::clsid);
 }
 
-std::vector<std::string> FakeCapture::controlCalls() const
+Calls FakeCapture::controlCalls() const
 {
-    std::vector<std::string> result;
-    for (const std::string& call : calls) {
-        if (call.rfind("put ", 0) == 0 || call.rfind("get ", 0) == 0 || call.rfind("call ", 0) == 0)
+    Calls result;
+    for (const Call& call : calls) {
+        if (call.on == On::Control)
             result.push_back(call);
     }
     return result;
-}
-
-std::vector<std::string> FakeCapture::callsFrom(const std::string& prefix) const
-{
-    for (size_t i = 0; i < calls.size(); i++) {
-        if (calls[i].rfind(prefix, 0) == 0)
-            return std::vector<std::string>(calls.begin() + i, calls.end());
-    }
-    return {};
 }

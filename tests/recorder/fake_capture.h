@@ -3,6 +3,7 @@
 // and on the name lists it hands out, and serves the lists a test chooses.
 #pragma once
 
+#include "capture_calls.h"
 #include "oleauto.h"
 
 #include <map>
@@ -16,19 +17,16 @@ public:
     std::vector<std::string> pins{"Line In"};
     std::vector<std::string> profiles{"64 kbit/s, 44 kHz, stereo"};
     // The identities of the devices and pins (by index, as the control's
-    // calls 16 and 17 give them); empty: each entry's name.
+    // DISPID_DEVICE_ID and DISPID_PIN_ID give them); empty: each entry's name.
     std::vector<std::string> deviceIds;
     std::vector<std::string> pinIds;
-    // The identities of the lists as last read, which calls 16 and 17 serve.
+    // The identities of the lists as last read, which those two calls serve.
     std::vector<std::string> listedDeviceIds;
     std::vector<std::string> listedPinIds;
 
-    // Calls, one line each:
-    //   "put <id> <I2|I4|BSTR> <value>", "get <id>", "call <id>", "call <id> <I2|...> <value>"
-    //   on the control;
-    //   "<list> count", "<list> item <i>", "<list> release" on a list object,
-    //   <list> being devices, pins or profiles.
-    std::vector<std::string> calls;
+    // Every call on the control and on the list objects, in order, with the
+    // release of each list object.
+    Calls calls;
 
     // Dispatch ids of the control that fail with DISP_E_EXCEPTION and this
     // description.
@@ -47,7 +45,5 @@ public:
     ~FakeCapture();
 
     // The calls made on the control itself (without the list calls).
-    std::vector<std::string> controlCalls() const;
-    // The calls from the first that starts with prefix on.
-    std::vector<std::string> callsFrom(const std::string& prefix) const;
+    Calls controlCalls() const;
 };

@@ -1,16 +1,9 @@
 // The main window with a fake capture control: the lists it fills, what Start,
-// Stop and an output-type change send to the control and show, the elapsed
-// time, the About box, the frame, the text colours in rendered pixels, and a
-// failing control call.
+// Stop and an output-type change send to the control and show, a failing
+// control call, the control's own events, and the wrapper's other way to the
+// control.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QImage>
-#include <QTimer>
-#include <QWidget>
-
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,160 +11,14 @@
 #include "afxwin.h"
 #include "afxdisp.h"
 #include "bridge.h"
+#include "capture_calls.h"
 #include "capture_ids.h"
-#include "fake_capture.h"
-#include "run_dialog.h"
-#include "resource.h"
 #include "recorder_dlg.h"
-#include "text_colors.h"
+#include "recorder_window.h"
+#include "resource.h"
+#include "message_boxes.h"
+#include "same_calls.h"
 #include "user_internal.h"
-
-using Calls = std::vector<std::string>;
-
-namespace {
-
-// The application object the window's constructor takes its icon from.
-class CTestApp : public CWinApp {
-public:
-    CTestApp() : CWinApp("test_recorder") {}
-};
-CTestApp theTestApp;
-
-std::string ItemText(CWnd& dlg, int id)
-{
-    CString text;
-    dlg.GetDlgItem(id)->GetWindowText(text);
-    return text.str();
-}
-
-void Click(CWnd& dlg, int id)
-{
-    dlg.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0);
-}
-
-BOOL Enabled(CWnd& dlg, int id)
-{
-    return dlg.GetDlgItem(id)->IsWindowEnabled();
-}
-
-std::vector<std::string> ComboItems(CComboBox& box)
-{
-    std::vector<std::string> items;
-    for (int i = 0; i < box.GetCount(); i++) {
-        CString text;
-        box.GetLBText(i, text);
-        items.push_back(text.str());
-    }
-    return items;
-}
-
-std::string SelectedText(CComboBox& box)
-{
-    int sel = box.GetCurSel();
-    if (sel < 0)
-        return "(none)";
-    CString text;
-    box.GetLBText(sel, text);
-    return text.str();
-}
-
-void Select(CComboBox& box, const char* text)
-{
-    int index = -1;
-    for (int i = 0; i < box.GetCount(); i++) {
-        CString item;
-        box.GetLBText(i, item);
-        if (item == text)
-            index = i;
-    }
-    ASSERT_GE(index, 0) << "no item " << text;
-    box.SetCurSel(index);
-}
-
-void Tick(CWnd& dlg, int count)
-{
-    for (int i = 0; i < count; i++)
-        dlg.SendMessage(WM_TIMER, 1, 0);
-}
-
-// The rendered window and the rectangle of one of its controls in it.
-QImage Grab(CWnd& dlg)
-{
-    return platform::widgetOf(dlg.m_hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QRect ItemRect(CWnd& dlg, int id)
-{
-    CRect rect;
-    dlg.GetDlgItem(id)->GetWindowRect(&rect);
-    dlg.ScreenToClient(&rect);
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
-// The text pixels of an area, by colour. Text is antialiased over a light
-// background, so its pixels are blends: blue text gives pixels with blue well
-// above red and green, near-black text gives dark neutral greys.
-struct Ink {
-    int blue = 0;           // bluish pixels
-    int dark = 0;           // dark neutral pixels
-    bool pureBlue = false;  // a pixel close to RGB(0,0,238) itself
-    bool pureDark = false;  // a pixel close to RGB(25,26,24) itself
-};
-
-Ink InkOf(const QImage& image, QRect area)
-{
-    Ink ink;
-    area = area.adjusted(2, 2, -2, -2);  // leave out a sunken edge
-    for (int y = area.top(); y <= area.bottom(); y++) {
-        for (int x = area.left(); x <= area.right(); x++) {
-            QColor c = image.pixelColor(x, y);
-            int hi = std::max({c.red(), c.green(), c.blue()});
-            int lo = std::min({c.red(), c.green(), c.blue()});
-            if (c.blue() - std::max(c.red(), c.green()) > 60) {
-                ink.blue++;
-                if (c.red() <= 60 && c.green() <= 60 && abs(c.blue() - 238) <= 12)
-                    ink.pureBlue = true;
-            } else if (hi - lo < 20 && hi < 160) {
-                ink.dark++;
-                if (hi <= 70)
-                    ink.pureDark = true;
-            }
-        }
-    }
-    return ink;
-}
-
-void ExpectCaptionInk(const Ink& ink)
-{
-    EXPECT_GT(ink.dark, 10) << "no near-black text";
-    EXPECT_TRUE(ink.pureDark);
-    EXPECT_EQ(ink.blue, 0) << "blue text";
-}
-
-void ExpectValueInk(const Ink& ink)
-{
-    EXPECT_GT(ink.blue, 10) << "no blue text";
-    EXPECT_TRUE(ink.pureBlue);
-    EXPECT_EQ(ink.dark, 0) << "near-black text";
-}
-
-// A visible top-level window other than except, or NULL.
-HWND OtherTopLevel(HWND except)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        HWND hwnd = platform::handleOf(w);
-        if (hwnd != NULL && hwnd != except && w->isVisible())
-            return hwnd;
-    }
-    return NULL;
-}
-
-}  // namespace
-
-class RecorderWindow : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
 
 TEST_F(RecorderWindow, OpensWithDefaults)
 {
@@ -210,7 +57,14 @@ TEST_F(RecorderWindow, OpensWithDefaults)
         EXPECT_STREQ(text, "&About brisklet...");
 
         // Nothing but the lists was read from the control.
-        EXPECT_EQ(fake.controlCalls(), (Calls{"get 1", "get 1", "get 3", "get 3", "get 6", "get 6"}));
+        EXPECT_TRUE(SameCalls(fake.controlCalls(), {
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                                       {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                                   }));
     });
     EXPECT_EQ(fake.controlsAlive, 0) << "the control outlived the window";
 }
@@ -253,13 +107,29 @@ TEST_F(RecorderWindow, FillsListsFromTheControl)
     fake.calls.clear();
     CRecorderDlg dlg;
     RunDialog(dlg, [] {});
-    EXPECT_EQ(fake.calls,
-              (Calls{
-                  "get 1", "devices count",   "devices release",  "get 1", "devices item 0", "devices release",
-                  "get 1", "devices item 1",  "devices release",  "get 1", "devices item 2", "devices release",
-                  "get 3", "pins count",      "pins release",     "get 6", "profiles count", "profiles release",
-                  "get 6", "profiles item 0", "profiles release",
-              }));
+    EXPECT_TRUE(SameCalls(fake.calls, {
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(0)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(1)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_DEVICE_LIST},
+                                          {On::Devices, Call::Method, DISPID_LIST_ITEM, I2(2)},
+                                          {On::Devices, Call::Release},
+                                          {Call::Get, DISPID_PIN_LIST},
+                                          {On::Pins, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Pins, Call::Release},
+                                          {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                          {On::Profiles, Call::Get, DISPID_LIST_COUNT},
+                                          {On::Profiles, Call::Release},
+                                          {Call::Get, DISPID_WMA_PROFILE_LIST},
+                                          {On::Profiles, Call::Method, DISPID_PROFILE_LIST_ITEM, I2(0)},
+                                          {On::Profiles, Call::Release},
+                                      }));
 }
 
 // Start writes the device and pin, then the settings of the checked type,
@@ -275,31 +145,51 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
         int format;
     };
     const Case cases[] = {
-        {"wav defaults", 0, [](CRecorderDlg&) {}, {"put 9 I2 2", "put 11 I2 2", "put 10 I4 44100"}, "c:\\test1.wav", 0},
-        {"wav mono 8 bit 22050",
-         0,
-         [](CRecorderDlg& d) {
-             Select(d.m_cbChannel, "Mono");
-             Select(d.m_cbBits, "8 bit");
-             Select(d.m_cbSampleRate, "22050");
-         },
-         {"put 9 I2 1", "put 11 I2 1", "put 10 I4 22050"},
-         "c:\\test1.wav",
-         0},
-        {"wma", IDC_WMA, [](CRecorderDlg&) {}, {"put 7 I2 0"}, "c:\\test1.wma", 1},
-        {"mp3 224 bps", IDC_MP3, [](CRecorderDlg&) {}, {"put 12 I2 15"}, "c:\\test1.mp3", 2},
-        {"mp3 8 bps",
-         IDC_MP3,
-         [](CRecorderDlg& d) { Select(d.m_cbBitrate, "8 bps"); },
-         {"put 12 I2 0"},
-         "c:\\test1.mp3",
-         2},
-        {"mp3 320 bps",
-         IDC_MP3,
-         [](CRecorderDlg& d) { Select(d.m_cbBitrate, "320 bps"); },
-         {"put 12 I2 17"},
-         "c:\\test1.mp3",
-         2},
+        {.name = "wav defaults",
+         .radio = 0,
+         .choose = [](CRecorderDlg&) {},
+         .formatWrites = {{Call::Put, DISPID_CHANNELS, I2(2)},
+                          {Call::Put, DISPID_BITS_PER_SAMPLE, I2(2)},
+                          {Call::Put, DISPID_SAMPLE_RATE, I4(44100)}},
+         .path = "c:\\test1.wav",
+         .format = 0},
+        {.name = "wav mono 8 bit 22050",
+         .radio = 0,
+         .choose =
+             [](CRecorderDlg& d) {
+                 Select(d.m_cbChannel, "Mono");
+                 Select(d.m_cbBits, "8 bit");
+                 Select(d.m_cbSampleRate, "22050");
+             },
+         .formatWrites = {{Call::Put, DISPID_CHANNELS, I2(1)},
+                          {Call::Put, DISPID_BITS_PER_SAMPLE, I2(1)},
+                          {Call::Put, DISPID_SAMPLE_RATE, I4(22050)}},
+         .path = "c:\\test1.wav",
+         .format = 0},
+        {.name = "wma",
+         .radio = IDC_WMA,
+         .choose = [](CRecorderDlg&) {},
+         .formatWrites = {{Call::Put, DISPID_WMA_PROFILE, I2(0)}},
+         .path = "c:\\test1.wma",
+         .format = 1},
+        {.name = "mp3 224 bps",
+         .radio = IDC_MP3,
+         .choose = [](CRecorderDlg&) {},
+         .formatWrites = {{Call::Put, DISPID_MP3_BITRATE, I2(15)}},
+         .path = "c:\\test1.mp3",
+         .format = 2},
+        {.name = "mp3 8 bps",
+         .radio = IDC_MP3,
+         .choose = [](CRecorderDlg& d) { Select(d.m_cbBitrate, "8 bps"); },
+         .formatWrites = {{Call::Put, DISPID_MP3_BITRATE, I2(0)}},
+         .path = "c:\\test1.mp3",
+         .format = 2},
+        {.name = "mp3 320 bps",
+         .radio = IDC_MP3,
+         .choose = [](CRecorderDlg& d) { Select(d.m_cbBitrate, "320 bps"); },
+         .formatWrites = {{Call::Put, DISPID_MP3_BITRATE, I2(17)}},
+         .path = "c:\\test1.mp3",
+         .format = 2},
     };
     fake.devices = {"A", "B"};
     fake.pins = {"P0", "P1", "P2"};
@@ -315,12 +205,12 @@ TEST_F(RecorderWindow, StartWritesTheChosenSettingsInOrder)
             fake.calls.clear();
             Click(dlg, IDC_START);
 
-            Calls expected{"put 2 I2 1", "put 4 I2 2"};
+            Calls expected{{Call::Put, DISPID_DEVICE_INDEX, I2(1)}, {Call::Put, DISPID_PIN_INDEX, I2(2)}};
             expected.insert(expected.end(), c.formatWrites.begin(), c.formatWrites.end());
-            expected.push_back("put 8 I4 " + std::to_string(c.format));
-            expected.push_back(std::string("put 5 BSTR ") + c.path);
-            expected.push_back("call 15");
-            EXPECT_EQ(fake.calls, expected);
+            expected.push_back({Call::Put, DISPID_OUTPUT_FORMAT, I4(c.format)});
+            expected.push_back({Call::Put, DISPID_FILE_NAME, Bstr(c.path)});
+            expected.push_back({Call::Method, DISPID_START_CAPTURE});
+            EXPECT_TRUE(SameCalls(fake.calls, expected));
             EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), c.path);
             EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
             EXPECT_FALSE(Enabled(dlg, IDC_START));
@@ -340,8 +230,14 @@ TEST_F(RecorderWindow, StartSendsMinusOneForAnEmptyList)
         Click(dlg, IDC_WMA);
         fake.calls.clear();
         Click(dlg, IDC_START);
-        EXPECT_EQ(fake.calls, (Calls{"put 2 I2 -1", "put 4 I2 -1", "put 7 I2 -1", "put 8 I4 1",
-                                     "put 5 BSTR c:\\test1.wma", "call 15"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {
+                                              {Call::Put, DISPID_DEVICE_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_PIN_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_WMA_PROFILE, I2(-1)},
+                                              {Call::Put, DISPID_OUTPUT_FORMAT, I4(1)},
+                                              {Call::Put, DISPID_FILE_NAME, Bstr("c:\\test1.wma")},
+                                              {Call::Method, DISPID_START_CAPTURE},
+                                          }));
     });
 }
 
@@ -351,7 +247,7 @@ TEST_F(RecorderWindow, StopBeforeAnyStartStopsTheIdleControl)
     RunDialog(dlg, [&] {
         fake.calls.clear();
         Click(dlg, IDC_STOP);
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
         EXPECT_FALSE(Enabled(dlg, IDC_STOP));
@@ -370,7 +266,8 @@ TEST_F(RecorderWindow, OutputTypeChangeStopsTwiceAndClearsThePath)
             ASSERT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.wav");
             fake.calls.clear();
             Click(dlg, radio);
-            EXPECT_EQ(fake.calls, (Calls{"call 14", "call 14"}));
+            EXPECT_TRUE(
+                SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}, {Call::Method, DISPID_STOP_CAPTURE}}));
             EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "");
             EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
             EXPECT_TRUE(Enabled(dlg, IDC_START));
@@ -378,142 +275,6 @@ TEST_F(RecorderWindow, OutputTypeChangeStopsTwiceAndClearsThePath)
             EXPECT_EQ(dlg.IsDlgButtonChecked(radio), (UINT)BST_CHECKED);
         });
     }
-}
-
-// The display counts ticks, 100 to a second, and a new Start counts afresh.
-TEST_F(RecorderWindow, TicksShowAsWholeSeconds)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        Tick(dlg, 99);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
-        Tick(dlg, 1);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "1Sec");
-        Tick(dlg, 5900);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "1Min0Sec");
-
-        Click(dlg, IDC_START);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
-        Tick(dlg, 100);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "1Sec");
-        Click(dlg, IDC_STOP);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
-        Click(dlg, IDC_START);
-        Tick(dlg, 99);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
-    });
-}
-
-// The real 10 ms timer runs while recording and stops with Stop. Every tick
-// writes the elapsed time afresh, so a mark put over it is overwritten while
-// the timer runs and stays once it has stopped.
-TEST_F(RecorderWindow, StartRunsTheTimerAndStopEndsIt)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        auto wait = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-        Click(dlg, IDC_START);
-        dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-        wait(150);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "no tick arrived while recording";
-        Click(dlg, IDC_STOP);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
-        dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-        wait(100);
-        EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "mark") << "a tick arrived after Stop";
-    });
-}
-
-TEST(FormatElapsed, WritesUnitsFromTheLargestReached)
-{
-    const struct {
-        int seconds;
-        const char* text;
-    } cases[] = {
-        {0, "0Sec"},
-        {59, "59Sec"},
-        {60, "1Min0Sec"},
-        {3599, "59Min59Sec"},
-        {3600, "1H0Sec"},
-        {3661, "1H1Min1Sec"},
-        {86399, "23H59Min59Sec"},
-        {86400, "1Day0Sec"},
-        {90061, "1Day1H1Min1Sec"},
-        {604799, "6Day23H59Min59Sec"},
-        {604800, "1Week0Sec"},
-        {1209661, "2Week1Min1Sec"},
-        {-5, "-5Sec"},
-    };
-    CString text = "left over";
-    for (const auto& c : cases) {
-        CRecorderDlg::FormatElapsed(c.seconds, text);
-        EXPECT_EQ(text.str(), c.text) << c.seconds;
-    }
-}
-
-// System commands 0x0010 to 0x001F open the About box; others do not.
-TEST_F(RecorderWindow, SystemMenuAboutCommandsOpenTheAboutBox)
-{
-    const struct {
-        UINT command;
-        bool opens;
-    } cases[] = {{0x0010, true}, {0x0011, true}, {0x001F, true}, {0x0020, false}, {0x0000, false}, {0x0110, false}};
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.command);
-            std::string seen;
-            bool mainEnabled = true;
-            QTimer closer;
-            closer.setSingleShot(true);
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                HWND hwnd = OtherTopLevel(dlg.m_hWnd);
-                if (hwnd == NULL)
-                    return;
-                char title[64] = {};
-                ::GetWindowText(hwnd, title, sizeof(title));
-                seen = title;
-                mainEnabled = dlg.IsWindowEnabled();
-                ::SendMessage(hwnd, WM_COMMAND, IDOK, 0);
-            });
-            closer.start(0);
-            dlg.SendMessage(WM_SYSCOMMAND, c.command, 0);
-            closer.stop();
-            if (c.opens) {
-                EXPECT_EQ(seen, "About brisklet");
-                EXPECT_FALSE(mainEnabled) << "the main window took input under the About box";
-            } else {
-                EXPECT_EQ(seen, "");
-            }
-            EXPECT_TRUE(dlg.IsWindowEnabled());
-        }
-    });
-}
-
-// While the About box is open during a recording, the time goes on: ticks
-// keep overwriting the elapsed time under the box.
-TEST_F(RecorderWindow, TimeCountsOnUnderTheAboutBox)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        Click(dlg, IDC_START);
-        std::string underTheBox;
-        QTimer::singleShot(100, [&] {
-            dlg.SetDlgItemText(IDC_ELAPSED, "mark");
-            QTimer::singleShot(150, [&] {
-                underTheBox = ItemText(dlg, IDC_ELAPSED);
-                HWND about = OtherTopLevel(dlg.m_hWnd);
-                ASSERT_NE(about, (HWND)NULL);
-                ::SendMessage(about, WM_COMMAND, IDOK, 0);
-            });
-        });
-        dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUT, 0);
-        EXPECT_EQ(underTheBox, "0Sec") << "no tick arrived while the About box was open";
-    });
 }
 
 // Close ends the dialog with IDOK while recording: no stop goes to the
@@ -528,200 +289,9 @@ TEST_F(RecorderWindow, CloseDuringARecordingSendsNoStop)
         Click(dlg, IDC_CLOSE);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(fake.calls, Calls{});
+    EXPECT_TRUE(SameCalls(fake.calls, {}));
     EXPECT_EQ(fake.controlsAlive, 0);
     EXPECT_FALSE(::IsWindow(dlg.m_hWnd));
-}
-
-TEST_F(RecorderWindow, EscapeAndSystemCloseEndTheDialog)
-{
-    {
-        CRecorderDlg dlg;
-        EXPECT_EQ(RunDialog(dlg, [&] { dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }), IDCANCEL);
-    }
-    {
-        CRecorderDlg dlg;
-        EXPECT_EQ(RunDialog(dlg, [&] { dlg.SendMessage(WM_COMMAND, IDCANCEL, 0); }), IDCANCEL);
-    }
-    EXPECT_EQ(fake.controlsAlive, 0);
-}
-
-TEST_F(RecorderWindow, MinimizeButtonMinimizes)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        EXPECT_FALSE(dlg.IsIconic());
-        Click(dlg, IDC_MINIMIZE);
-        EXPECT_TRUE(dlg.IsIconic());
-        EXPECT_EQ((HICON)dlg.SendMessage(WM_QUERYDRAGICON, 0, 0), dlg.m_hIcon);
-    });
-}
-
-// Minimized, the window draws its icon centred: (client - icon + 1) / 2.
-TEST_F(RecorderWindow, MinimizedWindowDrawsItsIconCentred)
-{
-    const struct {
-        int client;
-        int offset;
-    } cases[] = {{36, 2}, {37, 3}, {40, 4}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.client);
-        CRecorderDlg dlg;
-        RunDialog(dlg, [&] {
-            QImage expected = platform::pixmapOf(dlg.m_hIcon, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-            ASSERT_EQ(expected.size(), QSize(32, 32));
-            dlg.ShowWindow(SW_SHOWMINIMIZED);
-            ASSERT_TRUE(dlg.IsIconic());
-            // Client area c.client square: the frame around it is kept.
-            CRect window, client;
-            dlg.GetWindowRect(&window);
-            dlg.GetClientRect(&client);
-            dlg.SetWindowPos(NULL, 0, 0, c.client + window.Width() - client.Width(),
-                             c.client + window.Height() - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
-            dlg.GetClientRect(&client);
-            ASSERT_EQ(client.Width(), c.client);
-            QImage shot = Grab(dlg);
-            // The icon's opaque pixels, looked for at the offset and one pixel off it.
-            auto matches = [&](int offset) {
-                int matched = 0;
-                for (int y = 0; y < 32; y++) {
-                    for (int x = 0; x < 32; x++) {
-                        QColor want = expected.pixelColor(x, y);
-                        QColor got = shot.pixelColor(x + offset, y + offset);
-                        if (want.alpha() == 255 && abs(got.red() - want.red()) <= 8 &&
-                            abs(got.green() - want.green()) <= 8 && abs(got.blue() - want.blue()) <= 8)
-                            matched++;
-                    }
-                }
-                return matched;
-            };
-            int opaque = 0;
-            for (int y = 0; y < 32; y++)
-                for (int x = 0; x < 32; x++)
-                    opaque += expected.pixelColor(x, y).alpha() == 255;
-            ASSERT_GT(opaque, 100);
-            EXPECT_GE(matches(c.offset), opaque * 98 / 100);
-            EXPECT_LT(matches(c.offset - 1), opaque * 9 / 10);
-            EXPECT_LT(matches(c.offset + 1), opaque * 9 / 10);
-        });
-    }
-}
-
-// The background picture fills the client area: dark frame at the corners,
-// the light grey interior between the controls.
-TEST_F(RecorderWindow, PaintsTheBackgroundOverTheClientArea)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        QImage shot = Grab(dlg);
-        CRect client;
-        dlg.GetClientRect(&client);
-        ASSERT_GT(client.Width(), 300);
-        auto dark = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
-        EXPECT_TRUE(dark(shot.pixelColor(2, 2)));
-        EXPECT_TRUE(dark(shot.pixelColor(client.Width() - 3, client.Height() - 3)));
-        // Between the Output Type box and the buttons, in dialog units (150, 136).
-        CRect unit(150, 136, 151, 137);
-        dlg.MapDialogRect(&unit);
-        EXPECT_EQ(shot.pixelColor(unit.left, unit.top), QColor(221, 221, 221));
-    });
-}
-
-// Captions are near-black, values blue, whatever text they show.
-TEST_F(RecorderWindow, StaticTextColoursFollowTheText)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        Click(dlg, IDC_START);
-        QImage shot = Grab(dlg);
-        QRect outfile = ItemRect(dlg, IDC_OUTFILE);
-        {
-            SCOPED_TRACE("output path");
-            ExpectValueInk(InkOf(shot, outfile));
-        }
-        {
-            SCOPED_TRACE("elapsed time");
-            ExpectValueInk(InkOf(shot, ItemRect(dlg, IDC_ELAPSED)));
-        }
-        {
-            // The unnamed "Output File:" caption, in dialog units.
-            SCOPED_TRACE("Output File:");
-            CRect unit(16, 38, 52, 49);
-            dlg.MapDialogRect(&unit);
-            ExpectCaptionInk(InkOf(shot, QRect(unit.left, unit.top, unit.Width(), unit.Height())));
-        }
-        {
-            SCOPED_TRACE("group box title");
-            QRect group = ItemRect(dlg, IDC_APPEARANCE);
-            ExpectCaptionInk(InkOf(shot, QRect(group.left() + 4, group.top(), group.width() / 2, 14)));
-        }
-
-        // The rule goes by the text alone.
-        const struct {
-            const char* text;
-            bool caption;
-        } cases[] = {{"Waveform", true}, {"MP3 and more", true}, {"Wav", false}, {"0Sec", false}};
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.text);
-            dlg.SetDlgItemText(IDC_OUTFILE, c.text);
-            Ink ink = InkOf(Grab(dlg), outfile);
-            if (c.caption)
-                ExpectCaptionInk(ink);
-            else
-                ExpectValueInk(ink);
-        }
-    });
-}
-
-// Group boxes and radio buttons fill their background with their tint.
-TEST_F(RecorderWindow, TintedControlsFillTheirBackground)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        QImage shot = Grab(dlg);
-        for (int id : {IDC_WAVE, IDC_WMA, IDC_MP3}) {
-            QRect area = ItemRect(dlg, id);
-            int tinted = 0;
-            for (int y = area.top(); y <= area.bottom(); y++)
-                for (int x = area.left(); x <= area.right(); x++)
-                    tinted += shot.pixelColor(x, y) == QColor(222, 223, 222);
-            EXPECT_GT(tinted, area.width() * area.height() / 3) << id;
-        }
-    });
-}
-
-TEST(SkinTextColor, CaptionsByTheirBeginning)
-{
-    const struct {
-        const char* text;
-        bool caption;
-    } cases[] = {
-        {"Audio Device", true},
-        {"Input Pin", true},
-        {"Appearance information", true},
-        {"Output File:", true},
-        {"Recording time:", true},
-        {"Output Type", true},
-        {"Wave", true},
-        {"Waveform", true},
-        {"Channel", true},
-        {"Bit Per Sample", true},
-        {"Sample Per", true},
-        {"Khz", true},
-        {"WMA", true},
-        {"Profile", true},
-        {"MP3 and more", true},
-        {"Audio Bit rate", true},
-        {"Wav", false},
-        {"", false},
-        {"c:\\test1.wav", false},
-        {"1Min0Sec", false},
-        {"Audio", false},
-        {"output type", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SkinTextColor(c.text), c.caption ? RGB(25, 26, 24) : RGB(0, 0, 238)) << '"' << c.text << '"';
-    }
 }
 
 // A failing control call is reported by the framework in a message box; the
@@ -730,28 +300,21 @@ TEST(SkinTextColor, CaptionsByTheirBeginning)
 // Start still enabled.
 TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
 {
-    fake.failures[15] = "The capture device is gone.";
-    std::vector<std::string> boxes;
-    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text ? text : "");
-        return IDOK;
-    });
+    fake.failures[DISPID_START_CAPTURE] = "The capture device is gone.";
+    MessageBoxes boxes;
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
         Click(dlg, IDC_START);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("The capture device is gone."), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("The capture device is gone."), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        WatchFor(200);  // twenty periods of the timer
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the elapsed time runs after a failed Start";
         fake.calls.clear();
         Click(dlg, IDC_STOP);
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
     });
-    platform::user::setMessageBoxHook(nullptr);
 }
 
 // The control's event that the recording ended by itself is handled at once
@@ -760,11 +323,7 @@ TEST_F(RecorderWindow, FailingStartIsReportedAndTheWindowCarriesOn)
 // framework's message box.
 TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
 {
-    std::vector<std::string> boxes;
-    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text ? text : "");
-        return IDOK;
-    });
+    MessageBoxes boxes;
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
         Click(dlg, IDC_MP3);
@@ -773,24 +332,20 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
         Tick(dlg, 250);
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "2Sec");
         fake.calls.clear();
-        fake.failures[14] = "The disk is full; the recording was ended.";
+        fake.failures[DISPID_STOP_CAPTURE] = "The disk is full; the recording was ended.";
         HWND host = dlg.GetDlgItem(IDC_CAPTURE)->m_hWnd;
         platform::postControlEvent(host, DISPID_EVENT_RECORDING_ENDED);
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-        EXPECT_EQ(fake.calls, (Calls{"call 14"}));
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("The disk is full"), std::string::npos) << boxes[0];
+        ASSERT_TRUE(WaitUntil([&] { return !fake.calls.empty(); })) << "the event was not handled";
+        EXPECT_TRUE(SameCalls(fake.calls, {{Call::Method, DISPID_STOP_CAPTURE}}));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("The disk is full"), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec");
         EXPECT_TRUE(Enabled(dlg, IDC_START));
         EXPECT_FALSE(Enabled(dlg, IDC_STOP));
         EXPECT_EQ(ItemText(dlg, IDC_OUTFILE), "c:\\test1.mp3") << "the path of the recording stays shown";
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        WatchFor(200);  // twenty periods of the timer
         EXPECT_EQ(ItemText(dlg, IDC_ELAPSED), "0Sec") << "the time went on counting";
     });
-    platform::user::setMessageBoxHook(nullptr);
 }
 
 // Without a sound server the device list cannot be read: the window says so
@@ -798,16 +353,12 @@ TEST_F(RecorderWindow, ARecordingThatEndsByItselfStopsTheWindowAndShowsWhy)
 // device and pin boxes empty, and a Start then asks for the default device.
 TEST_F(RecorderWindow, OpensWithoutASoundServerAndStartsWithTheDefaultDevice)
 {
-    fake.failures[1] = "No sound server is running (cannot connect to it: Connection refused).";
-    std::vector<std::string> boxes;
-    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text ? text : "");
-        return IDOK;
-    });
+    fake.failures[DISPID_DEVICE_LIST] = "No sound server is running (cannot connect to it: Connection refused).";
+    MessageBoxes boxes;
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("No sound server is running"), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("No sound server is running"), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(dlg.m_cbDevice.GetCount(), 0);
         EXPECT_EQ(dlg.m_cbPin.GetCount(), 0);
         EXPECT_EQ(ComboItems(dlg.m_cbChannel), (std::vector<std::string>{"Mono", "Stereo"}));
@@ -825,12 +376,19 @@ TEST_F(RecorderWindow, OpensWithoutASoundServerAndStartsWithTheDefaultDevice)
         fake.failures.clear();
         fake.calls.clear();
         Click(dlg, IDC_START);
-        EXPECT_EQ(fake.calls, (Calls{"put 2 I2 -1", "put 4 I2 -1", "put 9 I2 2", "put 11 I2 2", "put 10 I4 44100",
-                                     "put 8 I4 0", "put 5 BSTR c:\\test1.wav", "call 15"}));
+        EXPECT_TRUE(SameCalls(fake.calls, {
+                                              {Call::Put, DISPID_DEVICE_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_PIN_INDEX, I2(-1)},
+                                              {Call::Put, DISPID_CHANNELS, I2(2)},
+                                              {Call::Put, DISPID_BITS_PER_SAMPLE, I2(2)},
+                                              {Call::Put, DISPID_SAMPLE_RATE, I4(44100)},
+                                              {Call::Put, DISPID_OUTPUT_FORMAT, I4(0)},
+                                              {Call::Put, DISPID_FILE_NAME, Bstr("c:\\test1.wav")},
+                                              {Call::Method, DISPID_START_CAPTURE},
+                                          }));
         EXPECT_FALSE(Enabled(dlg, IDC_START));
     });
-    EXPECT_EQ(boxes.size(), 1u);
-    platform::user::setMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 // The wrapper's other way to the control: made by its run-time class,
@@ -858,47 +416,10 @@ TEST_F(RecorderWindow, CaptureWrapperCreatesTheControlInAnyWindow)
         fake.calls.clear();
         pCapture->SetSampleRate(8000);
         EXPECT_TRUE(pCapture->StartCapture());
-        EXPECT_EQ(fake.calls, (Calls{"put 10 I4 8000", "call 15"}));
+        EXPECT_TRUE(
+            SameCalls(fake.calls, {{Call::Put, DISPID_SAMPLE_RATE, I4(8000)}, {Call::Method, DISPID_START_CAPTURE}}));
         pCapture->DestroyWindow();
         EXPECT_EQ(fake.controlsAlive, 1);
         delete pCapture;
-    });
-}
-
-// Labels paint their own text, black and centred, and no background: the
-// picture's grey shows around the letters.
-TEST_F(RecorderWindow, LabelsDrawCentredBlackTextOverTheBackground)
-{
-    CRecorderDlg dlg;
-    RunDialog(dlg, [&] {
-        QImage shot = Grab(dlg);
-        for (int id : {IDC_DEVICE_LABEL, IDC_PIN_LABEL, IDC_KHZ_LABEL, IDC_PROFILE_LABEL}) {
-            SCOPED_TRACE(id);
-            QRect area = ItemRect(dlg, id);
-            int grey = 0, other = 0, black = 0;
-            int left = area.right(), right = area.left();
-            for (int y = area.top(); y <= area.bottom(); y++) {
-                for (int x = area.left(); x <= area.right(); x++) {
-                    QColor c = shot.pixelColor(x, y);
-                    if (c == QColor(221, 221, 221)) {
-                        grey++;
-                        continue;
-                    }
-                    if (std::max({c.red(), c.green(), c.blue()}) <= 40)
-                        black++;
-                    if (c.red() == c.green() && c.green() == c.blue()) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    } else {
-                        other++;
-                    }
-                }
-            }
-            EXPECT_GT(grey, area.width() * area.height() / 2) << "the label painted a background";
-            EXPECT_GT(black, 3) << "no black text";
-            EXPECT_EQ(other, 0) << "coloured text pixels";
-            ASSERT_LE(left, right);
-            EXPECT_LE(abs((left - area.left()) - (area.right() - right)), 2) << "text not centred";
-        }
     });
 }

@@ -15,6 +15,7 @@
 
 #include "afxwin.h"
 #include "bridge.h"
+#include "capture_calls.h"
 #include "fake_capture.h"
 #include "run_dialog.h"
 #include "resource.h"
@@ -89,9 +90,9 @@ TEST_F(RecorderKeyboard, TabReachesTheOutputTypeAndArrowsChooseIt)
         fake.calls.clear();
         dlg.GetDlgItem(IDC_START)->SetFocus();
         Press(dlg.m_hWnd, Qt::Key_Space);
-        std::vector<std::string> calls = fake.controlCalls();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "put 8 I4 2"), calls.end()) << "MP3 is not the format";
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "call 15"), calls.end()) << "no recording started";
+        Calls calls = fake.controlCalls();
+        EXPECT_TRUE(Contains(calls, {Call::Put, DISPID_OUTPUT_FORMAT, I4(2)})) << "MP3 is not the format";
+        EXPECT_TRUE(Contains(calls, {Call::Method, DISPID_START_CAPTURE})) << "no recording started";
     });
 }
 
@@ -107,12 +108,14 @@ TEST_F(RecorderKeyboard, FocusFollowsTheRecordingState)
             SCOPED_TRACE(round);
             fake.calls.clear();
             Press(dlg.m_hWnd, Qt::Key_Space);
-            EXPECT_EQ(fake.controlCalls().back(), "call 15");
+            ASSERT_FALSE(fake.controlCalls().empty());
+            EXPECT_EQ(fake.controlCalls().back(), (Call{Call::Method, DISPID_START_CAPTURE}));
             // (Asserted: a Space on Help would open it.)
             ASSERT_EQ(FocusId(), IDC_STOP);
             EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->IsWindowEnabled());
             Press(dlg.m_hWnd, Qt::Key_Space);
-            EXPECT_EQ(fake.controlCalls().back(), "call 14");
+            ASSERT_FALSE(fake.controlCalls().empty());
+            EXPECT_EQ(fake.controlCalls().back(), (Call{Call::Method, DISPID_STOP_CAPTURE}));
             ASSERT_EQ(FocusId(), IDC_START);
             EXPECT_FALSE(dlg.GetDlgItem(IDC_STOP)->IsWindowEnabled());
         }

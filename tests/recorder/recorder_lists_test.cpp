@@ -15,27 +15,17 @@
 
 #include "afxwin.h"
 #include "capture_ids.h"
+#include "capture_calls.h"
 #include "fake_capture.h"
+#include "message_boxes.h"
+#include "same_calls.h"
+#include "dialog_items.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 #include "user_internal.h"
 
-using Calls = std::vector<std::string>;
-using Names = std::vector<std::string>;
-
 namespace {
-
-Names ComboItems(CComboBox& box)
-{
-    Names items;
-    for (int i = 0; i < box.GetCount(); i++) {
-        CString text;
-        box.GetLBText(i, text);
-        items.push_back(text.str());
-    }
-    return items;
-}
 
 // Fires the control's event as the control does, and lets the window thread
 // handle it.
@@ -68,60 +58,84 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
         int expectDevice, expectPin;
     };
     const Case cases[] = {
-        {"the chosen device moved and a port came",
-         {"A", "B", "C"},
-         {"a", "b", "c"},
-         1,
-         {"Mic", "Line"},
-         {"mic", "line"},
-         1,
-         {"X", "B", "A"},
-         {"x", "b", "a"},
-         {"Headset", "Mic", "Line"},
-         {"headset", "mic", "line"},
-         1,
-         2},
-        {"two devices of one name: found by identity, not by name or place",
-         {"Mic", "Mic"},
-         {"m1", "m2"},
-         1,
-         {},
-         {},
-         -1,
-         {"Mic", "Mic"},
-         {"m2", "m3"},
-         {},
-         {},
-         0,
-         -1},
-        {"the chosen device went: the first, the default, is chosen; its first input",
-         {"A", "B"},
-         {"a", "b"},
-         1,
-         {"P", "Q"},
-         {"p", "q"},
-         1,
-         {"A", "C"},
-         {"a", "c"},
-         {"Q", "P"},
-         {"q", "p"},
-         0,
-         0},
-        {"every device went", {"A"}, {"a"}, 0, {"P"}, {"p"}, 0, {}, {}, {}, {}, -1, -1},
-        {"devices came to an empty list", {}, {}, -1, {}, {}, -1, {"A", "B"}, {"a", "b"}, {"P"}, {"p"}, 0, 0},
-        {"the chosen input went, the device stayed",
-         {"A"},
-         {"a"},
-         0,
-         {"P", "Q"},
-         {"p", "q"},
-         1,
-         {"A"},
-         {"a"},
-         {"P"},
-         {"p"},
-         0,
-         0},
+        {.what = "the chosen device moved and a port came",
+         .devices = {"A", "B", "C"},
+         .deviceIds = {"a", "b", "c"},
+         .chosenDevice = 1,
+         .pins = {"Mic", "Line"},
+         .pinIds = {"mic", "line"},
+         .chosenPin = 1,
+         .newDevices = {"X", "B", "A"},
+         .newDeviceIds = {"x", "b", "a"},
+         .newPins = {"Headset", "Mic", "Line"},
+         .newPinIds = {"headset", "mic", "line"},
+         .expectDevice = 1,
+         .expectPin = 2},
+        {.what = "two devices of one name: found by identity, not by name or place",
+         .devices = {"Mic", "Mic"},
+         .deviceIds = {"m1", "m2"},
+         .chosenDevice = 1,
+         .pins = {},
+         .pinIds = {},
+         .chosenPin = -1,
+         .newDevices = {"Mic", "Mic"},
+         .newDeviceIds = {"m2", "m3"},
+         .newPins = {},
+         .newPinIds = {},
+         .expectDevice = 0,
+         .expectPin = -1},
+        {.what = "the chosen device went: the first, the default, is chosen; its first input",
+         .devices = {"A", "B"},
+         .deviceIds = {"a", "b"},
+         .chosenDevice = 1,
+         .pins = {"P", "Q"},
+         .pinIds = {"p", "q"},
+         .chosenPin = 1,
+         .newDevices = {"A", "C"},
+         .newDeviceIds = {"a", "c"},
+         .newPins = {"Q", "P"},
+         .newPinIds = {"q", "p"},
+         .expectDevice = 0,
+         .expectPin = 0},
+        {.what = "every device went",
+         .devices = {"A"},
+         .deviceIds = {"a"},
+         .chosenDevice = 0,
+         .pins = {"P"},
+         .pinIds = {"p"},
+         .chosenPin = 0,
+         .newDevices = {},
+         .newDeviceIds = {},
+         .newPins = {},
+         .newPinIds = {},
+         .expectDevice = -1,
+         .expectPin = -1},
+        {.what = "devices came to an empty list",
+         .devices = {},
+         .deviceIds = {},
+         .chosenDevice = -1,
+         .pins = {},
+         .pinIds = {},
+         .chosenPin = -1,
+         .newDevices = {"A", "B"},
+         .newDeviceIds = {"a", "b"},
+         .newPins = {"P"},
+         .newPinIds = {"p"},
+         .expectDevice = 0,
+         .expectPin = 0},
+        {.what = "the chosen input went, the device stayed",
+         .devices = {"A"},
+         .deviceIds = {"a"},
+         .chosenDevice = 0,
+         .pins = {"P", "Q"},
+         .pinIds = {"p", "q"},
+         .chosenPin = 1,
+         .newDevices = {"A"},
+         .newDeviceIds = {"a"},
+         .newPins = {"P"},
+         .newPinIds = {"p"},
+         .expectDevice = 0,
+         .expectPin = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,8 +159,9 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
             EXPECT_EQ(dlg.m_cbPin.GetCurSel(), c.expectPin);
             // The pins are read for the device now chosen.
             Calls control = fake.controlCalls();
-            auto put = std::find(control.begin(), control.end(), "put 2 I2 " + std::to_string(c.expectDevice));
-            auto pins = std::find(control.begin(), control.end(), "get 3");
+            auto put =
+                std::find(control.begin(), control.end(), Call{Call::Put, DISPID_DEVICE_INDEX, I2(c.expectDevice)});
+            auto pins = std::find(control.begin(), control.end(), Call{Call::Get, DISPID_PIN_LIST});
             EXPECT_TRUE(put != control.end() && put < pins) << "the device index was not written before the pins";
 
             // Start sends the places of what is shown.
@@ -154,8 +169,8 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
             dlg.SendMessage(WM_COMMAND, IDC_START, 0);
             Calls start = fake.controlCalls();
             ASSERT_GE(start.size(), 2u);
-            EXPECT_EQ(start[0], "put 2 I2 " + std::to_string(c.expectDevice));
-            EXPECT_EQ(start[1], "put 4 I2 " + std::to_string(c.expectPin));
+            EXPECT_EQ(start[0], (Call{Call::Put, DISPID_DEVICE_INDEX, I2(c.expectDevice)}));
+            EXPECT_EQ(start[1], (Call{Call::Put, DISPID_PIN_INDEX, I2(c.expectPin)}));
         });
         EXPECT_EQ(fake.listsHeld, 0);
         EXPECT_FALSE(fake.listReadWhileHeld);
@@ -173,8 +188,19 @@ TEST_F(RecorderLists, IdentitiesAreReadFromTheListsShownThenFromTheNewOnes)
         dlg.m_cbDevice.SetCurSel(1);
         fake.calls.clear();
         ListsChanged(dlg, fake);
-        EXPECT_EQ(fake.controlCalls(), (Calls{"call 16 I2 1", "call 17 I2 0", "get 1", "get 1", "get 1", "call 16 I2 0",
-                                              "call 16 I2 1", "put 2 I2 1", "get 3", "get 3", "call 17 I2 0"}));
+        EXPECT_TRUE(SameCalls(fake.controlCalls(), {
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(1)},
+                                                       {Call::Method, DISPID_PIN_ID, I2(0)},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Get, DISPID_DEVICE_LIST},
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(0)},
+                                                       {Call::Method, DISPID_DEVICE_ID, I2(1)},
+                                                       {Call::Put, DISPID_DEVICE_INDEX, I2(1)},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Get, DISPID_PIN_LIST},
+                                                       {Call::Method, DISPID_PIN_ID, I2(0)},
+                                                   }));
     });
 }
 
@@ -191,8 +217,7 @@ TEST_F(RecorderLists, ARecordingGoesOnThroughAChange)
         fake.devices = {"New", "Microphone"};
         fake.calls.clear();
         ListsChanged(dlg, fake);
-        for (const std::string& call : fake.controlCalls())
-            EXPECT_NE(call, "call 14") << "the recording was stopped";
+        EXPECT_FALSE(Contains(fake.controlCalls(), {Call::Method, DISPID_STOP_CAPTURE})) << "the recording was stopped";
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"New", "Microphone"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
         EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->IsWindowEnabled());
@@ -208,20 +233,16 @@ TEST_F(RecorderLists, ARecordingGoesOnThroughAChange)
 // keep what they showed; the next change fills them.
 TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
 {
-    std::vector<std::string> boxes;
-    platform::user::setMessageBoxHook([&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text ? text : "");
-        return IDOK;
-    });
+    MessageBoxes boxes;
     fake.devices = {"A", "B"};
     CRecorderDlg dlg;
     RunDialog(dlg, [&] {
         dlg.m_cbDevice.SetCurSel(1);
         fake.devices = {"C"};
-        fake.failures[1] = "The audio device \"B\" is no longer available; the recording was ended.";
+        fake.failures[DISPID_DEVICE_LIST] = "The audio device \"B\" is no longer available; the recording was ended.";
         ListsChanged(dlg, fake);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("is no longer available"), std::string::npos) << boxes[0];
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("is no longer available"), std::string::npos) << boxes.texts[0];
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"A", "B"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 1);
 
@@ -229,7 +250,6 @@ TEST_F(RecorderLists, AListThatCannotBeReadIsShownAndTheBoxesStay)
         ListsChanged(dlg, fake);
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"C"}));
         EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), 0);
-        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.texts.size(), 1u);
     });
-    platform::user::setMessageBoxHook(nullptr);
 }

@@ -13,24 +13,12 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "recorder_window.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 
 namespace {
-
-QImage Shot(CWnd& dlg)
-{
-    return platform::widgetOf(dlg.m_hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QRect ControlRect(CWnd& dlg, int id)
-{
-    CRect rect;
-    dlg.GetDlgItem(id)->GetWindowRect(&rect);
-    dlg.ScreenToClient(&rect);
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
 
 // Columns and rows of an area that hold dark text pixels.
 QRect InkBounds(const QImage& shot, const QRect& area)
@@ -79,7 +67,7 @@ TEST_F(RecorderText, RecordingTimeCaptionShowsWhole)
         dc.SelectObject(old);
         EXPECT_LE(text.cx, area.width() - 2) << "the caption is wider than its place inside the sunken edge";
 
-        QRect ink = InkBounds(Shot(dlg), area.adjusted(1, 1, -1, -1));
+        QRect ink = InkBounds(Grab(dlg), area.adjusted(1, 1, -1, -1));
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GT(ink.width(), word.cx + 4) << "only \"Recording\" shows";
         EXPECT_GE(ink.width(), text.cx - 3) << "the caption is cut";
@@ -97,12 +85,12 @@ TEST_F(RecorderText, TabMovesAVisibleFocus)
         HWND device = dlg.GetDlgItem(IDC_DEVICE)->m_hWnd, pin = dlg.GetDlgItem(IDC_PIN)->m_hWnd;
         ::SetFocus(device);
         QTest::qWait(20);
-        QImage before = Shot(dlg);
+        QImage before = Grab(dlg);
         QTest::keyClick(platform::widgetOf(device), Qt::Key_Tab);
         QTest::qWait(20);
         EXPECT_EQ(::GetFocus(), pin);
-        QImage after = Shot(dlg);
-        QRect devArea = ControlRect(dlg, IDC_DEVICE), pinArea = ControlRect(dlg, IDC_PIN);
+        QImage after = Grab(dlg);
+        QRect devArea = ItemRect(dlg, IDC_DEVICE), pinArea = ItemRect(dlg, IDC_PIN);
         int area = devArea.width() * devArea.height();
         EXPECT_GT(CountColor(before, devArea, highlight), area / 4);
         EXPECT_EQ(CountColor(after, devArea, highlight), 0);

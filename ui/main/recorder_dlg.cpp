@@ -25,9 +25,27 @@ static const char* const s_outputPaths[] = {
 };
 
 // The skins of the window's buttons: the three text buttons, minimize, close.
-static const SkinBitmapSet s_skinTextButton = {10, 9, IDB_BTN_NORMAL, IDB_BTN_FOCUS, 0, IDB_BTN_PRESSED, 1};
-static const SkinBitmapSet s_skinMinimize = {10, 9, IDB_MIN_NORMAL, IDB_MIN_FOCUS, 0, IDB_MIN_FOCUS, 1};
-static const SkinBitmapSet s_skinClose = {10, 9, IDB_CLOSE_NORMAL, IDB_CLOSE_FOCUS, 0, IDB_CLOSE_FOCUS, 1};
+static const SkinBitmapSet s_skinTextButton = {.m_nCornerX = 10,
+                                               .m_nCornerY = 9,
+                                               .m_nBmpNormal = IDB_BTN_NORMAL,
+                                               .m_nBmpFocus = IDB_BTN_FOCUS,
+                                               .m_nBmpHover = 0,
+                                               .m_nBmpPressed = IDB_BTN_PRESSED,
+                                               .m_bStretch = 1};
+static const SkinBitmapSet s_skinMinimize = {.m_nCornerX = 10,
+                                             .m_nCornerY = 9,
+                                             .m_nBmpNormal = IDB_MIN_NORMAL,
+                                             .m_nBmpFocus = IDB_MIN_FOCUS,
+                                             .m_nBmpHover = 0,
+                                             .m_nBmpPressed = IDB_MIN_FOCUS,
+                                             .m_bStretch = 1};
+static const SkinBitmapSet s_skinClose = {.m_nCornerX = 10,
+                                          .m_nCornerY = 9,
+                                          .m_nBmpNormal = IDB_CLOSE_NORMAL,
+                                          .m_nBmpFocus = IDB_CLOSE_FOCUS,
+                                          .m_nBmpHover = 0,
+                                          .m_nBmpPressed = IDB_CLOSE_FOCUS,
+                                          .m_bStretch = 1};
 
 // The fixed lists of the settings panel and the item each selects at start.
 static const char* const s_channelItems[] = {"Mono", "Stereo"};
