@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -221,7 +222,7 @@ TEST_F(LiveWindow, ABurstOfChangesGivesAFewRefillsAndTheRightList)
         std::string script = "m=''; for i in $(seq 1 50); do m=\"$m $(pactl load-module module-null-sink "
                              "sink_name=burst$i sink_properties=device.description=Burst$i)\"; done; "
                              "n=0; for id in $m; do n=$((n+1)); [ $n -le 45 ] && pactl unload-module $id; done; true";
-        bool done = false;
+        std::atomic<bool> done{false};  // read by the window thread while the changer runs
         double burst = 0;
         std::thread changer([&] {
             auto began = Clock::now();
