@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -184,4 +186,25 @@ TEST_F(UserLifetime, ATimerKilledInsideItsOwnDeliveryDeliversNoMoreAndIsFreedAft
         EXPECT_EQ(g_deliveries, 1);
         EXPECT_FALSE(KillTimer(hwnd, id)) << "the timer is gone";
     }
+}
+
+// Releases still queued when the program exits run then, while the window
+// table still exists; a release queued by one of them runs at once.
+TEST(UserLifetimeDeathTest, ReleasesStillQueuedAtExitRunBeforeTheWindowTableGoes)
+{
+    // The child runs the program again up to this test: its application and
+    // threads are its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HWND hwnd = CreateWindowEx(0, recordingClass(), "", WS_POPUP, 0, 0, 20, 20, NULL, NULL, NULL, NULL);
+            platform::user::releaseWhenIdle([hwnd] {
+                std::fprintf(stderr, "released; the window is %s\n", IsWindow(hwnd) ? "there" : "gone");
+                // Its record's release is queued past the exit's run.
+                DestroyWindow(hwnd);
+                std::fprintf(stderr, "then %zu queued\n", pendingReleases());
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "released; the window is there\nthen 0 queued");
 }
