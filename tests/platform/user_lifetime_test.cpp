@@ -1,7 +1,7 @@
 // The lifetime rule in the window manager (releaseWhenIdle, user_hooks.h): a
 // window's record or a timer that a handler ends is queued, stays readable
 // while the handler runs (a modal loop inside it included), and is freed once
-// no message is being handled.
+// no message is being handled; what is still queued at exit runs then.
 #include "user_testing.h"
 
 #include <QTest>
