@@ -60,7 +60,9 @@ std::string programName();
 // releases run in the order they were queued. When the application object
 // goes, and at the program's exit, the releases still queued run then, before
 // the tables they look handles up in are destroyed; one queued after the
-// exit's run runs at once.
+// exit's run runs at once. A release that finds itself run at the end while
+// a message is still being handled (the program exits from inside a handler)
+// leaves what it would free to its owner rather than queue itself again.
 //
 // Under the rule: window records (user_objects.cpp), killed timers with their
 // Qt timers (user_timer.cpp), a tooltip's delay timer (ctl_tooltip.cpp), the
@@ -79,6 +81,10 @@ void releaseWhenIdle(std::function<void()> release);
 
 // How many messages are being handled right now, innermost included.
 int messageDepth();
+
+// TRUE while the releases still queued at the end are run (the application
+// object going, or the program's exit), and for good after the exit's run.
+bool releasingAtEnd();
 
 // How many releases are queued and not yet run.
 size_t pendingReleases();

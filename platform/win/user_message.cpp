@@ -30,6 +30,7 @@ struct ReleaseQueue {
     bool endHooked = false;   // the application's end runs the queue
     bool exitHooked = false;  // the program's exit runs the queue
     bool exiting = false;     // past the exit's run: releases run at once
+    bool atEnd = false;       // the application's end or the exit runs them
 };
 
 ReleaseQueue& queue()
@@ -44,12 +45,14 @@ void runAtEnd()
 {
     ReleaseQueue& q = queue();
     q.running = true;
+    q.atEnd = true;
     while (!q.due.empty()) {
         std::vector<std::function<void()>> due;
         due.swap(q.due);
         for (auto& release : due)
             release();
     }
+    q.atEnd = q.exiting;
     q.running = false;
 }
 
@@ -137,6 +140,11 @@ void releaseWhenIdle(std::function<void()> release)
     q.due.push_back(std::move(release));
     if (!q.running)
         scheduleReleases(g_depth > 0 ? 50 : 0);
+}
+
+bool releasingAtEnd()
+{
+    return queue().atEnd;
 }
 
 size_t pendingReleases()
