@@ -67,8 +67,10 @@ std::string programName();
 // Under the rule: window records (user_objects.cpp), killed timers with their
 // Qt timers (user_timer.cpp), a tooltip's delay timer (ctl_tooltip.cpp), the
 // framework's temporary wrappers of windows, menus, GDI objects and DCs
-// (platform/afx/afx_temporary.h). A timer's delivery counts as a message being
-// handled, a timer procedure called directly included.
+// (platform/afx/afx_temporary.h, whose sweep also waits for the framework's
+// own count of messages, for a window procedure it called directly). A
+// timer's delivery counts as a message being handled, a timer procedure
+// called directly included.
 //
 // The exception, a Qt object that may be inside one of its own Qt events or
 // signals when it is to go: a window's widget (a click on it may end in
