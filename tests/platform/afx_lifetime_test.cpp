@@ -219,9 +219,11 @@ TEST(AfxLifetimeDeathTest, ExitInsideAFrameworkHandlerEndsCleanly)
         {
             HWND runner = makeRunWindow();
             HWND other = makeRunWindow();
-            callRunnerDirectly(runner, [other] {
+            callRunnerDirectly(runner, [runner, other] {
                 ASSERT_NE(CWnd::FromHandle(other), nullptr);
                 DestroyWindow(other);
+                // No window is left for the exit to leak.
+                DestroyWindow(runner);
                 std::fprintf(stderr, "exiting inside the handler\n");
                 std::exit(0);
             });
