@@ -98,10 +98,13 @@ private:
             if (!map)
                 return;
             // The framework's own count of messages, for a window procedure
-            // that was called directly rather than through the system.
+            // that was called directly rather than through the system. At
+            // the end no handler returns any more: the map's destructor
+            // deletes what is left.
             if (AfxGetCurrentMessage()) {
                 (*map)->swept_ = false;
-                (*map)->scheduleSweep();
+                if (!platform::user::releasingAtEnd())
+                    (*map)->scheduleSweep();
                 return;
             }
             (*map)->sweep();

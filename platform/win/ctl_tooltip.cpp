@@ -183,7 +183,9 @@ LRESULT CALLBACK tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (d && d->delay) {
             if (d->current >= 0)
                 QToolTip::hideText();
-            d->delay->deleteLater();
+            // Stopped now, freed under the lifetime rule (user_hooks.h).
+            d->delay->stop();
+            releaseWhenIdle([delay = d->delay] { delete delay; });
             d->delay = nullptr;
             d->current = -1;
         }

@@ -39,6 +39,8 @@ bool openWithGio(const QString& gio, const std::string& url)
         return false;
     }
     if (!process->waitForFinished(2000)) {
+        // Deleted after its own signal, so through Qt (releaseWhenIdle's
+        // exception, user_hooks.h).
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return true;
     }

@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "winuser.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -45,19 +46,50 @@ void runWhileWindowLives(HWND hwnd);
 // without an application.
 std::string programName();
 
-// Objects that outlive the message that ends them. A handler may still hold a
-// pointer to an object that a call it made has destroyed or made stale: a
-// window's record, a temporary wrapper of a handle. The rule, in both layers:
-// such an object is freed only when no message is being handled. A release
-// queued here runs from the event loop once the nesting of messages is back
-// at zero (a modal loop that runs inside a handler is not idle: the release
-// waits until the handler has returned); releases run in the order they were
-// queued. Without a running event loop they never run, and what they would
-// free goes when its owner does, at exit.
+// Objects that outlive the message that ends them: the one lifetime rule of
+// the window manager and the framework.
+//
+// A handler may still hold a pointer to an object that a call it made has
+// destroyed or made stale: a window's record after DestroyWindow, a timer
+// that KillTimer ended while its WM_TIMER is being delivered, a framework
+// wrapper of a handle that is gone. The rule, in both layers: such an object
+// is unhooked at once (its handle no longer finds it) and freed by a release
+// queued here. A release runs from the event loop once no message is being
+// handled (messageDepth is back at zero; a modal loop that runs inside a
+// handler is not idle, so the release waits until the handler has returned);
+// releases run in the order they were queued. When the application object
+// goes, and at the program's exit, the releases still queued run then, before
+// the tables they look handles up in are destroyed; one queued after the
+// exit's run runs at once. A release that finds itself run at the end while
+// a message is still being handled (the program exits from inside a handler)
+// leaves what it would free to its owner rather than queue itself again.
+//
+// Under the rule: window records (user_objects.cpp), killed timers with their
+// Qt timers (user_timer.cpp), a tooltip's delay timer (ctl_tooltip.cpp), the
+// framework's temporary wrappers of windows, menus, GDI objects and DCs
+// (platform/afx/afx_temporary.h, whose sweep also waits for the framework's
+// own count of messages, for a window procedure it called directly). A
+// timer's delivery counts as a message being handled, a timer procedure
+// called directly included.
+//
+// The exception, a Qt object that may be inside one of its own Qt events or
+// signals when it is to go: a window's widget (a click on it may end in
+// DestroyWindow), the mouse tracker that moves a window (user_menu.cpp; it
+// ends itself from its event filter), a finished process (shell_exec.cpp).
+// Those go through QObject::deleteLater: Qt delivers their events, in loops
+// that are no message (a menu's, a drag's) as well, so only Qt knows when none
+// of them is on the stack.
 void releaseWhenIdle(std::function<void()> release);
 
 // How many messages are being handled right now, innermost included.
 int messageDepth();
+
+// TRUE while the releases still queued at the end are run (the application
+// object going, or the program's exit), and for good after the exit's run.
+bool releasingAtEnd();
+
+// How many releases are queued and not yet run.
+size_t pendingReleases();
 
 }  // namespace platform::user
 

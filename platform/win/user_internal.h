@@ -231,9 +231,9 @@ QMargins marginsOf(QWidget* widget);
 WindowClass* findClass(LPCSTR name);
 std::string atomName(LPCSTR name);
 
-// Counts the messages being handled, nested sends included, for as long as
-// it lives. A window record destroyed while a message is being handled is
-// freed only once the count is back at zero.
+// Counts the messages being handled, nested sends and timer deliveries
+// included, for as long as it lives: the count that releaseWhenIdle waits to
+// see back at zero (the lifetime rule, user_hooks.h).
 class MessageScope {
 public:
     MessageScope();

@@ -128,6 +128,8 @@ private:
     void finish()
     {
         qApp->removeEventFilter(this);
+        // Called from its own event filter: it goes through Qt
+        // (releaseWhenIdle's exception, user_hooks.h).
         deleteLater();
     }
     HWND m_hwnd;

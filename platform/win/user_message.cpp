@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -18,18 +19,76 @@ namespace {
 MessageFilter g_filter = nullptr;
 int g_depth = 0;
 
-// The releases waiting for a moment when no message is being handled.
-std::vector<std::function<void()>> g_releases;
-bool g_releaseScheduled = false;
-bool g_releasing = false;
+// The releases waiting for a moment when no message is being handled (see
+// releaseWhenIdle in user_hooks.h). The queue is made on first use and never
+// destroyed: the program's end runs what it still holds (runAtEnd), and a
+// release may be queued while other static objects are being destroyed.
+struct ReleaseQueue {
+    std::vector<std::function<void()>> due;
+    bool scheduled = false;   // a run from the event loop is queued
+    bool running = false;     // a run is in progress
+    bool endHooked = false;   // the application's end runs the queue
+    bool exitHooked = false;  // the program's exit runs the queue
+    bool exiting = false;     // past the exit's run: releases run at once
+    bool atEnd = false;       // the application's end or the exit runs them
+};
+
+ReleaseQueue& queue()
+{
+    static auto* q = new ReleaseQueue;
+    return *q;
+}
+
+// Runs the queued releases in order, those they queue included, until none is
+// left; for the program's end, where no event loop will run them.
+void runAtEnd()
+{
+    ReleaseQueue& q = queue();
+    q.running = true;
+    q.atEnd = true;
+    while (!q.due.empty()) {
+        std::vector<std::function<void()>> due;
+        due.swap(q.due);
+        for (auto& release : due)
+            release();
+    }
+    q.atEnd = q.exiting;
+    q.running = false;
+}
+
+// The application object is going: its event loop, and the queued run with
+// it, are gone. What is queued runs now, while every table still exists.
+void runAtApplicationEnd()
+{
+    ReleaseQueue& q = queue();
+    q.endHooked = false;
+    q.scheduled = false;
+    runAtEnd();
+}
+
+// The program exits. This runs before the window manager's and the
+// framework's tables are destroyed (it was registered after they were made),
+// so the releases may still look handles up; one queued after this (by a
+// static object's destructor) runs at once.
+void runAtExit()
+{
+    queue().exiting = true;
+    runAtEnd();
+}
 
 void scheduleReleases(int delayMs)
 {
-    if (g_releaseScheduled || !QCoreApplication::instance())
+    ReleaseQueue& q = queue();
+    if (q.scheduled || !QCoreApplication::instance() || QCoreApplication::closingDown())
         return;
-    g_releaseScheduled = true;
+    if (!q.endHooked) {
+        qAddPostRoutine(&runAtApplicationEnd);
+        q.endHooked = true;
+    }
+    q.scheduled = true;
     QTimer::singleShot(delayMs, QCoreApplication::instance(), [] {
-        g_releaseScheduled = false;
+        ReleaseQueue& q = queue();
+        q.scheduled = false;
         if (g_depth > 0) {
             // Still inside a handler (a nested loop runs timers): look again
             // a little later rather than spinning.
@@ -37,12 +96,12 @@ void scheduleReleases(int delayMs)
             return;
         }
         std::vector<std::function<void()>> due;
-        due.swap(g_releases);
-        g_releasing = true;
+        due.swap(q.due);
+        q.running = true;
         for (auto& release : due)
             release();
-        g_releasing = false;
-        if (!g_releases.empty())
+        q.running = false;
+        if (!q.due.empty())
             scheduleReleases(50);
     });
 }
@@ -69,9 +128,28 @@ int messageDepth()
 
 void releaseWhenIdle(std::function<void()> release)
 {
-    g_releases.push_back(std::move(release));
-    if (!g_releasing)
+    ReleaseQueue& q = queue();
+    if (q.exiting) {
+        release();
+        return;
+    }
+    if (!q.exitHooked) {
+        std::atexit(&runAtExit);
+        q.exitHooked = true;
+    }
+    q.due.push_back(std::move(release));
+    if (!q.running)
         scheduleReleases(g_depth > 0 ? 50 : 0);
+}
+
+bool releasingAtEnd()
+{
+    return queue().atEnd;
+}
+
+size_t pendingReleases()
+{
+    return queue().due.size();
 }
 
 DWORD nowMs()

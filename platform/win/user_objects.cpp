@@ -18,21 +18,6 @@ namespace {
 std::map<HWND, Window*> g_windows;  // ordered by handle: creation order
 uintptr_t g_nextHandle = 1;
 CreateHook g_createHook = nullptr;
-// Records of destroyed windows, freed once no message is being handled (see
-// release). Those still here when the program ends go with the list.
-struct Graveyard : std::vector<Window*> {
-    Graveyard() = default;
-    Graveyard(const Graveyard&) = delete;
-    Graveyard& operator=(const Graveyard&) = delete;
-    ~Graveyard() { bury(); }
-    void bury()
-    {
-        for (Window* dead : *this)
-            delete dead;
-        clear();
-    }
-};
-Graveyard g_graveyard;
 
 using GenericWidget = Hosted<QWidget>;
 
@@ -60,17 +45,17 @@ void release(Window* w)
     g_windows.erase(w->hwnd);
     if (w->host)
         w->host->hwnd = nullptr;
+    // The widget goes through Qt (releaseWhenIdle's exception): it may be in
+    // the middle of the Qt event that ended in this destruction.
     if (w->widget) {
         w->widget->hide();
         w->widget->deleteLater();
     }
     w->widget = nullptr;
     w->host = nullptr;
-    // A window may be referenced further up the stack of the message that
-    // destroyed it; its record is freed once no message is being handled.
-    g_graveyard.push_back(w);
-    if (MessageScope::depth() == 0)
-        g_graveyard.bury();
+    // The handle no longer finds the record, but a handler further up the
+    // stack may still hold it: it is freed under the lifetime rule.
+    releaseWhenIdle([w] { delete w; });
 }
 
 void sendDestroy(Window* w)
@@ -312,8 +297,6 @@ BOOL DestroyWindow(HWND hwnd)
         sendDestroy(w);
         sendNcDestroy(hwnd);
     }
-    if (MessageScope::depth() == 0)
-        g_graveyard.bury();
     return TRUE;
 }
 

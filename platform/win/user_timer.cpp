@@ -34,13 +34,6 @@ UINT_PTR g_nextThreadTimer = 0x7000;
 // larger than this is forgotten rather than delivered in a burst.
 constexpr qint64 kMaxCatchUp = 1000;
 
-void dispose(Timer* t)
-{
-    t->qt->stop();
-    t->qt->deleteLater();
-    delete t;
-}
-
 Timer* find(HWND hwnd, UINT_PTR id)
 {
     if (!hwnd) {
@@ -56,11 +49,17 @@ Timer* find(HWND hwnd, UINT_PTR id)
 
 void fire(Timer* t)
 {
+    // No delivery inside another of the same timer (a handler that runs a
+    // loop), and none after the timer was killed.
     if (t->delivering || t->killed)
         return;
     qint64 due = t->clock.elapsed() / t->period;
     if (due - t->delivered > kMaxCatchUp)
         t->delivered = due - kMaxCatchUp;
+    // The delivery is a message being handled, a timer procedure called
+    // directly too: a timer or a window that its handler ends stays readable
+    // until the handler has returned (the lifetime rule, user_hooks.h).
+    MessageScope scope;
     t->delivering = true;
     while (t->delivered < due && !t->killed) {
         ++t->delivered;
@@ -76,16 +75,19 @@ void fire(Timer* t)
         }
     }
     t->delivering = false;
-    if (t->killed)
-        dispose(t);
 }
 
+// Ends a timer that its window's or the thread's table no longer holds: it
+// delivers nothing more, and it is freed under the lifetime rule, since it
+// may be the one whose delivery is on the stack.
 void kill(Timer* t)
 {
     t->killed = true;
     t->qt->stop();
-    if (!t->delivering)
-        dispose(t);
+    releaseWhenIdle([t] {
+        delete t->qt;
+        delete t;
+    });
 }
 
 }  // namespace

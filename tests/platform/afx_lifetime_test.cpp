@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,4 +206,27 @@ TEST(AfxLifetime, WindowWrapperOutlivesItsWindowUntilTheHandlerReturns)
         EXPECT_EQ(CWnd::FromHandle(runner), kept);
         DestroyWindow(runner);
     }
+}
+
+// A program that exits from inside a handler the framework dispatched: the
+// queued sweep of the temporary wrappers finds a message still being handled
+// and, at the end, leaves the wrappers to the map instead of queueing itself
+// again and again.
+TEST(AfxLifetimeDeathTest, ExitInsideAFrameworkHandlerEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HWND runner = makeRunWindow();
+            HWND other = makeRunWindow();
+            callRunnerDirectly(runner, [runner, other] {
+                ASSERT_NE(CWnd::FromHandle(other), nullptr);
+                DestroyWindow(other);
+                // No window is left for the exit to leak.
+                DestroyWindow(runner);
+                std::fprintf(stderr, "exiting inside the handler\n");
+                std::exit(0);
+            });
+        },
+        ::testing::ExitedWithCode(0), "exiting inside the handler");
 }
