@@ -48,9 +48,11 @@ struct Font : Object {
 
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
-    // Format_RGB32. A bitmap made for a screen at a device pixel ratio above
-    // one has that many pixels per unit (the image's device pixel ratio); its
-    // size in units is the image's device-independent size.
+    // Format_RGB32; a bitmap loaded from the program's own data is a
+    // read-only Format_BGR888 image over that data until something draws
+    // into it (see paint()). A bitmap made for a screen at a device pixel
+    // ratio above one has that many pixels per unit (the image's device
+    // pixel ratio); its size in units is the image's device-independent size.
     QImage image;
     int bitsPixel = 32;
 };
