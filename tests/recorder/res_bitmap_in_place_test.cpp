@@ -73,9 +73,9 @@ struct Canvas {
 
 TEST(BitmapInPlace, EveryProgramBitmapIsTheFilesPicturesWithoutACopy)
 {
-    const int ids[] = {IDB_BACKGROUND,   IDB_BTN_NORMAL,  IDB_BTN_FOCUS,  IDB_BTN_PRESSED,
-                       IDB_SKIN_NORMAL,  IDB_SKIN_FOCUS,  IDB_SKIN_HOVER, IDB_SKIN_PRESSED,
-                       IDB_MIN_NORMAL,   IDB_MIN_FOCUS,   IDB_CLOSE_NORMAL, IDB_CLOSE_FOCUS};
+    const int ids[] = {IDB_BACKGROUND,  IDB_BTN_NORMAL, IDB_BTN_FOCUS,    IDB_BTN_PRESSED,
+                       IDB_SKIN_NORMAL, IDB_SKIN_FOCUS, IDB_SKIN_HOVER,   IDB_SKIN_PRESSED,
+                       IDB_MIN_NORMAL,  IDB_MIN_FOCUS,  IDB_CLOSE_NORMAL, IDB_CLOSE_FOCUS};
     for (int id : ids) {
         SCOPED_TRACE(id);
         HBITMAP h = load(id);
@@ -107,8 +107,8 @@ TEST(BitmapInPlace, DrawsIntoOtherDCsWholeAndInParts)
 
     {  // whole, as the window's background is drawn
         Canvas canvas(file.width(), file.height());
-        ASSERT_TRUE(StretchBlt(canvas.dc, 0, 0, file.width(), file.height(), source, 0, 0, file.width(),
-                               file.height(), SRCCOPY));
+        ASSERT_TRUE(StretchBlt(canvas.dc, 0, 0, file.width(), file.height(), source, 0, 0, file.width(), file.height(),
+                               SRCCOPY));
         expectSamePixels(canvas.image(), file);
     }
     {  // a part, as the skin's pieces are drawn
@@ -121,8 +121,8 @@ TEST(BitmapInPlace, DrawsIntoOtherDCsWholeAndInParts)
         ASSERT_TRUE(StretchBlt(canvas.dc, 0, 0, 20, 20, source, 3, 4, 10, 10, SRCCOPY));
         expectSamePixels(canvas.image(), file.copy(3, 4, 10, 10).scaled(20, 20));
     }
-    EXPECT_EQ(GetPixel(source, 300, 2), RGB(qRed(file.pixel(300, 2)), qGreen(file.pixel(300, 2)),
-                                            qBlue(file.pixel(300, 2))));
+    EXPECT_EQ(GetPixel(source, 300, 2),
+              RGB(qRed(file.pixel(300, 2)), qGreen(file.pixel(300, 2)), qBlue(file.pixel(300, 2))));
     SelectObject(source, old);
     DeleteDC(source);
 }
