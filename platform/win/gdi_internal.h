@@ -43,7 +43,11 @@ struct Brush : Object {
 struct Font : Object {
     Font() : Object(Kind::Font) {}
     LOGFONTA lf{};
+    // Made from lf the first time the font is drawn or measured with
+    // (platform::qfontOf): matching a face, and fitting a cell height, loads
+    // font files, and many fonts (a DC's stock font) are never used.
     QFont qfont;
+    bool made = false;
 };
 
 struct Bitmap : Object {
