@@ -1,5 +1,5 @@
 // Draws the recorder's pictures and writes them into the resource folder:
-// res/bitmaps/<id>.bmp (24 bits per pixel, uncompressed) and
+// res/bitmaps/<id>.bmp (24 bits per pixel, uncompressed, top-down) and
 // res/icons/128.ico (48x48 at 24 bpp and 16x16 at 32 bpp); given a second
 // folder, it also writes the program's icon there as <size>.png at the sizes
 // a desktop's icon theme asks for (the installed launcher's icons).
@@ -46,7 +46,8 @@ void put32(QByteArray& out, uint32_t v)
         out.append(char((v >> (8 * i)) & 0xff));
 }
 
-// BITMAPINFOHEADER for a bottom-up DIB of the given height as stored.
+// BITMAPINFOHEADER of a DIB of the given height as stored (negative:
+// top-down).
 void putInfoHeader(QByteArray& out, int width, int storedHeight, int bitCount, uint32_t imageSize)
 {
     put32(out, 40);
@@ -62,12 +63,15 @@ void putInfoHeader(QByteArray& out, int width, int storedHeight, int bitCount, u
     put32(out, 0);
 }
 
-// Pixel rows, bottom-up, BGR, each padded to four bytes.
-QByteArray rows24(const QImage& img)
+enum class Rows { BottomUp, TopDown };
+
+// Pixel rows, BGR, each padded to four bytes.
+QByteArray rows24(const QImage& img, Rows order = Rows::BottomUp)
 {
     QByteArray out;
     const int pad = (4 - (img.width() * 3) % 4) % 4;
-    for (int y = img.height() - 1; y >= 0; --y) {
+    for (int i = 0; i < img.height(); ++i) {
+        const int y = order == Rows::TopDown ? i : img.height() - 1 - i;
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
             out.append(char(qBlue(p)));
@@ -121,15 +125,22 @@ bool writeFile(const QString& path, const QByteArray& data)
     return true;
 }
 
+// A 24-bit BMP stored top-down (negative height), its pixels starting at
+// byte 56 (two bytes of padding after the headers) so that every row starts
+// on a four-byte boundary of the file and the file's length is a multiple
+// of four: compiled into the program uncompressed, the rows are an image the
+// program draws where they lie, without a copy of its own.
 bool writeBmp24(const QString& path, const QImage& img)
 {
-    const QByteArray pixels = rows24(img);
+    const QByteArray pixels = rows24(img, Rows::TopDown);
+    const int offset = 14 + 40 + 2;
     QByteArray out;
     out.append("BM");
-    put32(out, uint32_t(14 + 40 + pixels.size()));
+    put32(out, uint32_t(offset + pixels.size()));
     put32(out, 0);
-    put32(out, 14 + 40);
-    putInfoHeader(out, img.width(), img.height(), 24, uint32_t(pixels.size()));
+    put32(out, uint32_t(offset));
+    putInfoHeader(out, img.width(), -img.height(), 24, uint32_t(pixels.size()));
+    out.append(QByteArray(2, '\0'));
     out.append(pixels);
     return writeFile(path, out);
 }

@@ -300,12 +300,19 @@ void CString::FormatV(LPCTSTR format, va_list args)
         m_str.clear();
         return;
     }
+    // Most texts fit a small buffer: they are formatted once, into it; a
+    // longer one is formatted again at its length.
+    char small[256];
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) {
         m_str.clear();
+        return;
+    }
+    if (size_t(n) < sizeof small) {
+        m_str.assign(small, size_t(n));
         return;
     }
     std::string out(size_t(n) + 1, '\0');

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -102,6 +103,12 @@ void paintGroupBox(Window* w, QPainter& p, UINT)
     p.drawRect(frame.adjusted(0, 0, -2, -2));
     p.setPen(pal.color(QPalette::Light));
     p.drawRect(frame.adjusted(1, 1, -1, -1));
+    // The caption sits on the top line. A paint that does not reach that
+    // line (a control inside the box being redrawn: a text that changes
+    // every second) leaves it as it is, without laying the caption out.
+    const QRect captionLine(r.left(), r.top(), r.width(), th + 2);
+    if (w->paintEvent && !w->paintEvent->region().intersects(captionLine))
+        return;
     QString t = qtext(w);
     if (!t.isEmpty()) {
         int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;

@@ -72,9 +72,9 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
         if (QFontMetrics(p.font()).horizontalAdvance(shown) <= r.width())
             flags &= ~Qt::TextWordWrap;
     }
-    QRect bound = p.boundingRect(r, flags, t);
+    // The text's extent is laid out only for a background to fill under it.
     if (c.opaque)
-        p.fillRect(bound.intersected(r), c.back);
+        p.fillRect(p.boundingRect(r, flags, t).intersected(r), c.back);
     QColor color = c.text;
     if (w->style & WS_DISABLED)
         color = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);

@@ -138,6 +138,10 @@ bool paint(HDC hdc, const std::function<void(QPainter&)>& fn)
         Bitmap* b = bitmap(d->st.bitmap);
         if (!b || b->stock)
             return true;
+        // A bitmap still drawn from the program's own data gets pixels of its
+        // own, at the depth of every other bitmap, before it is drawn into.
+        if (b->image.format() != QImage::Format_RGB32)
+            b->image = b->image.convertToFormat(QImage::Format_RGB32);
         QPainter p(&b->image);
         setUp(p);
         fn(p);

@@ -43,14 +43,20 @@ struct Brush : Object {
 struct Font : Object {
     Font() : Object(Kind::Font) {}
     LOGFONTA lf{};
+    // Made from lf the first time the font is drawn or measured with
+    // (platform::qfontOf): matching a face, and fitting a cell height, loads
+    // font files, and many fonts (a DC's stock font) are never used.
     QFont qfont;
+    bool made = false;
 };
 
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
-    // Format_RGB32. A bitmap made for a screen at a device pixel ratio above
-    // one has that many pixels per unit (the image's device pixel ratio); its
-    // size in units is the image's device-independent size.
+    // Format_RGB32; a bitmap loaded from the program's own data is a
+    // read-only Format_BGR888 image over that data until something draws
+    // into it (see paint()). A bitmap made for a screen at a device pixel
+    // ratio above one has that many pixels per unit (the image's device
+    // pixel ratio); its size in units is the image's device-independent size.
     QImage image;
     int bitsPixel = 32;
 };

@@ -79,7 +79,6 @@ Font* newFont(const LOGFONTA& lf)
     auto* f = new Font;
     f->lf = lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    f->qfont = makeQFont(f->lf);
     return f;
 }
 
@@ -301,6 +300,10 @@ QFont qfontOf(HFONT h)
     Font* f = font(h);
     if (!f)
         f = font(defaultGuiFont());
+    if (!f->made) {
+        f->qfont = makeQFont(f->lf);
+        f->made = true;
+    }
     return f->qfont;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 
 #include <climits>
 #include <cstring>
@@ -368,6 +369,57 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
     return nullptr;
 }
 
+namespace {
+
+uint32_t le32(const uchar* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t le16(const uchar* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// The pixels of a bitmap compiled into the program, where they lie: a
+// 24-bit top-down BMP kept uncompressed, whose rows start on four-byte
+// boundaries, is exactly a BGR888 image over the program's read-only data.
+// Such an image holds no copy of its pixels (the pages are the program
+// file's, shared, and dropped by the kernel when memory is short); being
+// read-only, QImage copies it the first time anything draws into it, so
+// the program's data never change and every other handle loaded from it
+// keeps the pictures as they were. A null image when the resource is of
+// any other form (it is then decoded).
+QImage pixelsInPlace(const QString& path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return QImage();
+    QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QImage();
+    const uchar* d = resource.data();
+    const qint64 size = resource.size();
+    if (!d || size < 54 || d[0] != 'B' || d[1] != 'M')
+        return QImage();
+    const uint32_t offset = le32(d + 10);
+    const uint32_t header = le32(d + 14);
+    const auto width = int32_t(le32(d + 18));
+    const auto height = int32_t(le32(d + 22));
+    if (header < 40 || width <= 0 || height >= 0 || height == INT32_MIN || le16(d + 26) != 1 || le16(d + 28) != 24 ||
+        le32(d + 30) != 0 /* BI_RGB */)
+        return QImage();
+    const qint64 stride = (qint64(width) * 3 + 3) / 4 * 4;
+    const qint64 rows = -qint64(height);
+    if (offset < 14 + header || offset > size || stride * rows > size - offset)
+        return QImage();
+    const uchar* pixels = d + offset;
+    if (reinterpret_cast<quintptr>(pixels) % 4 != 0)
+        return QImage();
+    return QImage(pixels, width, int(rows), stride, QImage::Format_BGR888);
+}
+
+}  // namespace
+
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
 {
     if (module == nullptr || !isProgram(module)) {
@@ -376,13 +428,16 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name)
         return nullptr;
     }
     QString path = resourceFile("bitmaps", name, "bmp");
-    QImage image;
-    if (path.isEmpty() || !platform::readImage(path, "bmp", image)) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
+    QImage image = path.isEmpty() ? QImage() : pixelsInPlace(path);
+    if (image.isNull()) {
+        if (path.isEmpty() || !platform::readImage(path, "bmp", image)) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        image = image.convertToFormat(QImage::Format_RGB32);
     }
     auto* b = new platform::gdi::Bitmap;
-    b->image = image.convertToFormat(QImage::Format_RGB32);
+    b->image = image;
     b->bitsPixel = 32;  // a device bitmap at the screen's depth
     return static_cast<HBITMAP>(platform::gdi::track(b));
 }

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,23 @@ TEST(CStringTest, FormatBuildsTextOfAnyLength)
     EXPECT_EQ(big.Right(2), "07");
     s.AppendFormat("%dSec", 0);
     EXPECT_EQ(s, "path|  2.2|x0Sec");
+}
+
+// Texts formatted at every length around the size that is formatted in one
+// pass, also from the string itself.
+TEST(CStringTest, FormatIsExactAroundEveryLengthAndFromItself)
+{
+    for (int n : {0, 1, 254, 255, 256, 257, 1000}) {
+        SCOPED_TRACE(n);
+        const std::string text = std::string(size_t(n), 'a') + "z";
+        CString s;
+        s.Format("%s", text.c_str());
+        EXPECT_EQ(std::string((LPCTSTR)s), text);
+        s.Format("%s%d", (LPCTSTR)s, 7);
+        EXPECT_EQ(std::string((LPCTSTR)s), text + "7");
+        s.AppendFormat("%.*s", n, text.c_str());
+        EXPECT_EQ(s.GetLength(), 2 * n + 2);
+    }
 }
 
 TEST(CStringTest, ExtractionClampsToTheString)

@@ -499,6 +499,47 @@ TEST_F(UserWindow, AStaticIsRepaintedWhenItsTextChangesOnly)
     EXPECT_STREQ(text, "1Sec");
 }
 
+// A group box painted in part (a control inside it being redrawn) draws in
+// that part exactly what a whole paint draws there: the caption where the
+// part crosses it, the frame elsewhere.
+TEST_F(UserWindow, AGroupBoxPaintedInPartDrawsWhatAWholePaintDraws)
+{
+    HWND hwnd = top(300, 140);
+    HWND frame = child(hwnd, "BUTTON", "Caption text", BS_GROUPBOX, 31, {10, 10, 210, 110});
+    ShowWindow(hwnd, SW_SHOW);
+    pump();
+    QWidget* widget = platform::widgetOf(frame);
+    ASSERT_NE(widget, nullptr);
+    const QSize size = widget->size();
+    auto render = [&](const QRegion& part) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        widget->render(&image, part.boundingRect().topLeft(), part);
+        return image;
+    };
+    const QImage whole = render(QRegion(QRect(QPoint(), size)));
+    int captionPixels = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 8; x < 60; ++x)
+            captionPixels += qGray(whole.pixel(x, y)) < 100;
+    ASSERT_GT(captionPixels, 10) << "the caption is drawn dark";
+    const QRect parts[] = {
+        {20, 5, 30, 3},                             // a strip through the caption
+        {40, 0, 100, 1},                            // its top row
+        {0, 30, size.width(), size.height() - 30},  // the inside and the bottom frame
+        {size.width() - 3, 0, 3, size.height()},    // the right-hand frame
+    };
+    for (const QRect& part : parts) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
+        const QImage partial = render(QRegion(part));
+        int differing = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                differing += partial.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
 {
     HWND hwnd = top(160, 80);

@@ -1,5 +1,5 @@
 // The pictures compiled into the program: every bitmap is an uncompressed
-// 24-bit file of its size, the background's interior is the exact grey the
+// top-down 24-bit file of its size, the background's interior is the exact grey the
 // controls are laid over, and the icon holds its two images with working
 // transparency.
 #include <QByteArray>
@@ -56,11 +56,15 @@ TEST(ResPictures, BitmapsAreUncompressed24BitOfTheirSize)
         EXPECT_EQ(file.left(2), "BM");
         EXPECT_EQ(le32(file, 14), 40u);  // BITMAPINFOHEADER
         EXPECT_EQ(int32_t(le32(file, 18)), c.width);
-        EXPECT_EQ(int32_t(le32(file, 22)), c.height);  // positive: bottom-up
-        EXPECT_EQ(le16(file, 28), 24);                 // bits per pixel
-        EXPECT_EQ(le32(file, 30), 0u);                 // BI_RGB
+        EXPECT_EQ(int32_t(le32(file, 22)), -c.height);  // negative: top-down
+        EXPECT_EQ(le16(file, 28), 24);                  // bits per pixel
+        EXPECT_EQ(le32(file, 30), 0u);                  // BI_RGB
         const int stride = (c.width * 3 + 3) / 4 * 4;
         EXPECT_EQ(file.size(), int(le32(file, 10)) + stride * c.height);
+        // The rows start on four-byte boundaries of the file, and the file's
+        // length is a multiple of four (so the next file's rows do too).
+        EXPECT_EQ(le32(file, 10) % 4, 0u);
+        EXPECT_EQ(file.size() % 4, 0);
 
         QImage img(bitmapPath(c.id));
         ASSERT_FALSE(img.isNull());
