@@ -99,7 +99,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (!filtered_ || o != filtered_.data() || !listOpen() || (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress))
+        if (o != filtered_.data() || !listOpen() ||
+            (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress))
             return Hosted<QComboBox>::eventFilter(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         int key = normalKey(ke->key());
