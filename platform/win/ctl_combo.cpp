@@ -154,10 +154,10 @@ protected:
 private:
     static int normalKey(int key) { return key == Qt::Key_Enter ? Qt::Key_Return : key; }
 
-    // Makes the list if it has not been made, with the box's font (its popup
-    // is a window of its own, which takes no font from the box unless told),
-    // and puts the key filter on it, after the list's own filter so that it
-    // sees the list's keys first.
+    // Makes the list if it has not been made, sees that it shows the box's
+    // font (its popup is a window of its own, which takes the font of the box
+    // only where Qt has it do so) and puts the key filter on it, after the
+    // list's own filter so that it sees the list's keys first.
     void prepareList()
     {
         QAbstractItemView* list = view();
