@@ -146,7 +146,8 @@ TEST_F(UserComboList, TheListOpensWithTheBoxsItemsInTheBoxsFont)
         EXPECT_EQ(view->model()->index(i, 0, view->rootIndex()).data().toString(), QString::fromUtf8(kTexts[i]));
     EXPECT_EQ(view->currentIndex().row(), 1) << "the list's cursor starts on the selection";
     QModelIndex first = view->model()->index(0, 0, view->rootIndex());
-    EXPECT_GE(view->visualRect(first).height(), QFontMetrics(boxFont).height()) << "rows are laid out in the box's font";
+    EXPECT_GE(view->visualRect(first).height(), QFontMetrics(boxFont).height())
+        << "rows are laid out in the box's font";
     SendMessage(list(), CB_SHOWDROPDOWN, FALSE, 0);
     pump(20);
     EXPECT_FALSE(SendMessage(list(), CB_GETDROPPEDSTATE, 0, 0));
