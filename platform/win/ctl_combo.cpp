@@ -1,17 +1,22 @@
 // The COMBOBOX class: a drop-down list on a Qt combo box. The list keeps no
 // selection until one is set, a choice of the user reaches the parent as
 // CBN_SELCHANGE, the keys of an open list stay with the list, and a focused
-// box shows its selected text highlighted.
+// box shows its selected text highlighted. The list's window is made when it
+// is first needed, not with the box.
 #include "ctl_internal.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::user {
@@ -26,6 +31,12 @@ namespace {
 // has closed, and the box drops it instead of letting the dialog take it as
 // IDCANCEL or IDOK. Keys that come to the box while the list is open are
 // handed to the list.
+//
+// Qt makes a box's list (a popup window and its view) on the first call that
+// asks for it, and on every font change, which a dialog's WM_SETFONT brings
+// to each of its boxes. The box makes it only when it opens, or when Qt needs
+// it for something else (a typed letter's search, an assistive technology
+// reading the list); a font change before then has nothing to pass on.
 class ComboWidget : public Hosted<QComboBox> {
 public:
     explicit ComboWidget(QWidget* parent) : Hosted<QComboBox>(parent)
@@ -35,12 +46,41 @@ public:
             if (w && w->parent)
                 SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(w->id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hwnd));
         });
-        // Installed after the list's own filter, so it sees the list's keys
-        // first.
-        view()->installEventFilter(this);
     }
 
-    bool listOpen() const { return view()->isVisible(); }
+    // The list's popup window, or nullptr while it has not been made.
+    QWidget* listWindow() const
+    {
+        for (QObject* c : children())
+            if (c->isWidgetType() && static_cast<QWidget*>(c)->isWindow())
+                return static_cast<QWidget*>(c);
+        return nullptr;
+    }
+
+    bool listOpen() const { return listWindow() && view()->isVisible(); }
+
+    void showPopup() override
+    {
+        prepareList();
+        Hosted<QComboBox>::showPopup();
+    }
+
+    QSize sizeHint() const override
+    {
+        sizeHintKept_ = true;
+        return Hosted<QComboBox>::sizeHint();
+    }
+
+    // The height Qt's size hint gives the box in its font (a line of text, at
+    // least 14 pixels, and 2, grown by the style's frame), worked out without
+    // making Qt keep a size hint that a later font change would have to clear.
+    int fittedHeight() const
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        int line = std::max(int(std::ceil(QFontMetricsF(font()).height())), 14) + 2;
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, line), this).height();
+    }
 
     // Whether a key belongs to the list: any key while it is open, and the
     // key that closed or picked in it while that key is being delivered.
@@ -59,7 +99,8 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o != view() || !listOpen() || (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress))
+        if (o != filtered_.data() || !listOpen() ||
+            (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress))
             return Hosted<QComboBox>::eventFilter(o, e);
         auto* ke = static_cast<QKeyEvent*>(e);
         int key = normalKey(ke->key());
@@ -74,6 +115,18 @@ protected:
         else
             pick();
         return true;
+    }
+
+    // Qt's box clears the size hint it keeps, gives the list the new font
+    // and lays the list out again, making the list first if it has none. With
+    // no list, no kept size hint and no line edit there is nothing to update.
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange && !sizeHintKept_ && !lineEdit() && !listWindow()) {
+            QWidget::changeEvent(e);
+            return;
+        }
+        Hosted<QComboBox>::changeEvent(e);
     }
 
     void paintEvent(QPaintEvent*) override
@@ -101,6 +154,24 @@ protected:
 private:
     static int normalKey(int key) { return key == Qt::Key_Enter ? Qt::Key_Return : key; }
 
+    // Makes the list if it has not been made, sees that it shows the box's
+    // font (its popup is a window of its own, which takes the font of the box
+    // only where Qt has it do so) and puts the key filter on it, after the
+    // list's own filter so that it sees the list's keys first.
+    void prepareList()
+    {
+        QAbstractItemView* list = view();
+        QWidget* popup = list->window();
+        if (popup != window() && popup->font() != font()) {
+            popup->setFont(font());
+            list->doItemsLayout();
+        }
+        if (filtered_ != list) {
+            list->installEventFilter(this);
+            filtered_ = list;
+        }
+    }
+
     // Takes the item under the list's cursor, as a click on it does.
     void pick()
     {
@@ -114,6 +185,8 @@ private:
     }
 
     int listKey_ = 0;
+    QPointer<QAbstractItemView> filtered_;
+    mutable bool sizeHintKept_ = false;
 };
 
 // The Qt key of the virtual keys that a list can take from the dialog.
@@ -162,10 +235,10 @@ int findString(QComboBox* cb, int after, const char* text, bool exact)
 
 void fitComboHeight(Window* w)
 {
-    QComboBox* cb = comboOf(w);
-    if (!cb)
+    auto* box = static_cast<ComboWidget*>(comboOf(w));
+    if (!box)
         return;
-    cb->setFixedHeight(cb->sizeHint().height());
+    box->setFixedHeight(box->fittedHeight());
 }
 
 }  // namespace
@@ -260,7 +333,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             cb->hidePopup();
         return TRUE;
     case CB_GETDROPPEDSTATE:
-        return cb->view() && cb->view()->isVisible() ? TRUE : FALSE;
+        return static_cast<ComboWidget*>(cb)->listOpen() ? TRUE : FALSE;
     case WM_GETTEXT: {
         if (!wParam || !lParam)
             return 0;
