@@ -39,7 +39,7 @@ for run in "TERM MP3 $MP3_RADIO test1.mp3" "HUP WAV - - test1.wav" "INT WMA $WMA
   pid_was=$pid
   pid=
   if [ -z "$code" ]; then echo "FAIL $sig: the program did not end within 5 s"; kill -KILL "$pid_was"; status=1; continue; fi
-  [ "$code" = 0 ] || { echo "FAIL $sig: exit status $code"; status=1; }
+  [ "$code" = 0 ] || { echo "FAIL $sig: exit status $code; the program said:"; cat "$program_log"; status=1; }
   [ -s "$home/$file" ] || { echo "FAIL $sig: no file $file"; status=1; continue; }
   stated=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$home/$file")
   decoded=$(ffmpeg -v error -i "$home/$file" -ac 1 -ar 44100 -f s16le - | wc -c | python3 -c 'import sys; print(int(sys.stdin.read()) / 88200)')
