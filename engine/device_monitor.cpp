@@ -28,7 +28,6 @@ void addField(std::string& out, const std::string& text)
 struct DeviceMonitor::State {
     ChangeHandler onChange;
     pa_threaded_mainloop* loop = nullptr;
-    bool ownLoop = false;
     pa_mainloop_api* api = nullptr;
     pa_context* context = nullptr;
     // The next connection attempt, or the end of the one under way.
@@ -251,34 +250,14 @@ std::string DeviceMonitor::fingerprintOf(const std::vector<SourceInfo>& sources)
     return out;
 }
 
-DeviceMonitor::DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* sharedLoop)
-    : state_(std::make_unique<State>())
+DeviceMonitor::DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* loop) : state_(std::make_unique<State>())
 {
     state_->onChange = std::move(onChange);
-    if (sharedLoop) {
-        state_->loop = sharedLoop;
-        state_->api = pa_threaded_mainloop_get_api(sharedLoop);
-        pa_threaded_mainloop_lock(sharedLoop);
-        state_->armRetry(kStartDelayMs);
-        pa_threaded_mainloop_unlock(sharedLoop);
-        return;
-    }
-    state_->ownLoop = true;
-    state_->loop = pa_threaded_mainloop_new();
-    if (!state_->loop)
-        throw Error("Cannot follow the sound server's devices: out of memory.");
-    state_->api = pa_threaded_mainloop_get_api(state_->loop);
-    pa_threaded_mainloop_lock(state_->loop);
+    state_->loop = loop;
+    state_->api = pa_threaded_mainloop_get_api(loop);
+    pa_threaded_mainloop_lock(loop);
     state_->armRetry(kStartDelayMs);
-    pa_threaded_mainloop_unlock(state_->loop);
-    if (pa_threaded_mainloop_start(state_->loop) < 0) {
-        pa_threaded_mainloop_lock(state_->loop);
-        state_->cancelRetry();
-        state_->drop();
-        pa_threaded_mainloop_unlock(state_->loop);
-        pa_threaded_mainloop_free(state_->loop);
-        throw Error("Cannot start the thread that follows the sound server's devices.");
-    }
+    pa_threaded_mainloop_unlock(loop);
 }
 
 DeviceMonitor::~DeviceMonitor()
@@ -291,10 +270,6 @@ DeviceMonitor::~DeviceMonitor()
     }
     state_->drop();
     pa_threaded_mainloop_unlock(state_->loop);
-    if (!state_->ownLoop)
-        return;
-    pa_threaded_mainloop_stop(state_->loop);
-    pa_threaded_mainloop_free(state_->loop);
 }
 
 void DeviceMonitor::listed(const std::vector<SourceInfo>& sources)

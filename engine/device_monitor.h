@@ -40,11 +40,11 @@ public:
     // (and should do little: post, and return).
     using ChangeHandler = std::function<void()>;
 
-    // Starts following the server (see kStartDelayMs), on a main loop of its
-    // own or, given one, on that loop (which must run for the monitor's
-    // whole life). The first complete reading of the devices counts as a
-    // change unless it matches what listed() was last given before it.
-    explicit DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* sharedLoop = nullptr);
+    // Starts following the server (see kStartDelayMs) on the given loop,
+    // which must run for the monitor's whole life. The first complete
+    // reading of the devices counts as a change unless it matches what
+    // listed() was last given before it.
+    DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* loop);
     // Stops following; once it returns the handler is not called again.
     ~DeviceMonitor();
 
