@@ -34,15 +34,6 @@ struct Setting {
     std::vector<std::string> args;
 };
 
-std::string readLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
 void column(double v)
 {
     if (v < 0)
@@ -92,7 +83,7 @@ int main(int argc, char** argv)
             args.insert(args.end(), s.args.begin(), s.args.end());
             int out = -1;
             pid_t pid = testsupport::spawn(args, &out);
-            if (pid <= 0 || readLine(out) != "started") {
+            if (pid <= 0 || testsupport::readLine(out) != "started") {
                 std::fprintf(stderr, "%s: the recording did not start\n", s.name);
                 return 1;
             }

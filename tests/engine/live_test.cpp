@@ -63,16 +63,8 @@ std::string errorOf(const std::function<void()>& call)
     return "";
 }
 
+using testsupport::readLine;
 using testsupport::spawn;
-
-std::string readLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
 
 }  // namespace
 

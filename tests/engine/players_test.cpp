@@ -25,15 +25,6 @@ namespace {
 // What the players may differ by from each other and from the recording.
 constexpr double kTolerance = 0.15;
 
-std::string readLine(int fd)
-{
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
 struct Setting {
     const char* name;
     const char* extension;
@@ -66,7 +57,7 @@ TEST_P(Players, StateAndPlayTheWholeRecordingCompleteAndKilled)
         int out = -1;
         pid_t pid = testsupport::spawn(args, &out);
         ASSERT_GT(pid, 0);
-        ASSERT_EQ(readLine(out), "started");
+        ASSERT_EQ(testsupport::readLine(out), "started");
         const auto started = Clock::now();
         double recorded = seconds;
         if (killed) {
@@ -74,7 +65,7 @@ TEST_P(Players, StateAndPlayTheWholeRecordingCompleteAndKilled)
             kill(pid, SIGKILL);
             recorded = std::chrono::duration<double>(Clock::now() - started).count();
         } else {
-            EXPECT_EQ(readLine(out), "stopped");
+            EXPECT_EQ(testsupport::readLine(out), "stopped");
         }
         waitpid(pid, nullptr, 0);
         close(out);

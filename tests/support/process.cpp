@@ -54,4 +54,13 @@ pid_t spawnWritingTo(const std::vector<std::string>& args, const std::string& pa
     return pid;
 }
 
+std::string readLine(int fd)
+{
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
 }  // namespace testsupport

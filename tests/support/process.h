@@ -19,4 +19,8 @@ pid_t spawn(const std::vector<std::string>& args, int* stdoutFd, const std::vect
 // (opened in the child, so opening a fifo does not block the caller).
 pid_t spawnWritingTo(const std::vector<std::string>& args, const std::string& path);
 
+// Reads one line (without its newline) from a child's output; what was read
+// until the end of the output when no newline comes.
+std::string readLine(int fd);
+
 }  // namespace testsupport
