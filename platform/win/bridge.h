@@ -35,6 +35,10 @@ int builtinClassRole(HWND hwnd);
 
 // ---- provided by GDI ----
 
+// A control's text as shown without its mnemonic marks: "&x" is x (the
+// underlined key), "&&" a literal '&'.
+QString withoutMnemonics(const QString& text);
+
 // A device context that draws with an existing painter (inside a paint
 // event). The DC does not own the painter. Deleted with deleteDC.
 HDC createPainterDC(QPainter* painter, QWidget* widget);
@@ -88,8 +92,6 @@ void setAccessibleEventObserver(AccessibleEventObserver observer);
 
 // ---- provided by automation (the control container) ----
 
-// createControlWindow, which makes the control of a dialog item, is declared
-// in user_hooks.h.
 // True if a dialog item's class names a control by CLSID (starts with '{').
 bool isControlClassName(const char* className);
 

@@ -57,7 +57,9 @@ public:
         return nullptr;
     }
 
-    bool listOpen() const { return listWindow() && view()->isVisible(); }
+    // The list opens only through showPopup(), which puts the key filter on
+    // it: a list that was never filtered has never been open.
+    bool listOpen() const { return filtered_ && filtered_->isVisible(); }
 
     void showPopup() override
     {

@@ -58,17 +58,7 @@ void drawLabel(QPainter& p, const Window* w, const QRect& r, int flags, const Co
     // reports, and what a window fitted to its text was sized by) is not
     // broken, however the layout rounds the glyphs' advances.
     if ((flags & Qt::TextWordWrap) && !t.contains(QLatin1Char('\n'))) {
-        QString shown = t;
-        if (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) {
-            shown.clear();
-            for (qsizetype i = 0; i < t.size(); ++i) {
-                if (t[i] == QLatin1Char('&') && i + 1 < t.size())
-                    ++i;
-                else if (t[i] == QLatin1Char('&'))
-                    continue;
-                shown += t[i];
-            }
-        }
+        QString shown = (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) ? platform::withoutMnemonics(t) : t;
         if (QFontMetrics(p.font()).horizontalAdvance(shown) <= r.width())
             flags &= ~Qt::TextWordWrap;
     }

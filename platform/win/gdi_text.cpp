@@ -124,6 +124,11 @@ QString elide(const QString& text, const QFontMetrics& fm, int width)
 
 }  // namespace
 
+QString platform::withoutMnemonics(const QString& text)
+{
+    return stripPrefix(text, true).text;
+}
+
 // ---------------------------------------------------------------- text
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int c, LPSIZE size)

@@ -76,28 +76,12 @@ QString windowText(HWND hwnd)
     return QString::fromUtf8(text.c_str());
 }
 
-// The text as read aloud: "&&" stands for "&", a single "&" only marks the
-// mnemonic.
-QString withoutMnemonics(const QString& text)
-{
-    QString r;
-    r.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        else if (text[i] == QLatin1Char('&'))
-            continue;
-        r += text[i];
-    }
-    return r;
-}
-
 // A text as the text interface shows it: static controls with SS_NOPREFIX
 // show it as it is, others without the mnemonic marks.
 QString withoutMnemonicsUnlessLiteral(HWND h, const QString& text)
 {
     bool literal = isStatic(h) && (styleOf(h) & SS_NOPREFIX);
-    return literal ? text : withoutMnemonics(text);
+    return literal ? text : platform::withoutMnemonics(text);
 }
 
 // A static control that shows text (not a picture, rectangle or frame).
@@ -439,7 +423,7 @@ private:
     {
         QString t = windowText(h);
         bool literal = isStatic(h) && (styleOf(h) & SS_NOPREFIX);
-        return literal ? t : withoutMnemonics(t);
+        return literal ? t : platform::withoutMnemonics(t);
     }
 
     bool hasTextInterface() const

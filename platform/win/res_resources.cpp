@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
+#include <QtEndian>
 
 #include <climits>
 #include <cstring>
@@ -371,16 +372,6 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
 
 namespace {
 
-uint32_t le32(const uchar* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t le16(const uchar* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // The pixels of a bitmap compiled into the program, where they lie: a
 // 24-bit top-down BMP kept uncompressed, whose rows start on four-byte
 // boundaries, is exactly a BGR888 image over the program's read-only data.
@@ -401,12 +392,12 @@ QImage pixelsInPlace(const QString& path)
     const qint64 size = resource.size();
     if (!d || size < 54 || d[0] != 'B' || d[1] != 'M')
         return QImage();
-    const uint32_t offset = le32(d + 10);
-    const uint32_t header = le32(d + 14);
-    const auto width = int32_t(le32(d + 18));
-    const auto height = int32_t(le32(d + 22));
-    if (header < 40 || width <= 0 || height >= 0 || height == INT32_MIN || le16(d + 26) != 1 || le16(d + 28) != 24 ||
-        le32(d + 30) != 0 /* BI_RGB */)
+    const uint32_t offset = qFromLittleEndian<quint32>(d + 10);
+    const uint32_t header = qFromLittleEndian<quint32>(d + 14);
+    const auto width = int32_t(qFromLittleEndian<quint32>(d + 18));
+    const auto height = int32_t(qFromLittleEndian<quint32>(d + 22));
+    if (header < 40 || width <= 0 || height >= 0 || height == INT32_MIN || qFromLittleEndian<quint16>(d + 26) != 1 ||
+        qFromLittleEndian<quint16>(d + 28) != 24 || qFromLittleEndian<quint32>(d + 30) != 0 /* BI_RGB */)
         return QImage();
     const qint64 stride = (qint64(width) * 3 + 3) / 4 * 4;
     const qint64 rows = -qint64(height);
