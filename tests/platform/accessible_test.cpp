@@ -70,11 +70,6 @@ const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODA
                                     int(sizeof(kItems) / sizeof(kItems[0])),
                                     TRUE};
 
-INT_PTR CALLBACK plainDialogProc(HWND, UINT msg, WPARAM, LPARAM)
-{
-    return msg == WM_INITDIALOG;
-}
-
 QAccessibleInterface* accessibleOf(HWND hwnd)
 {
     return QAccessible::queryAccessibleInterface(platform::widgetOf(hwnd));
@@ -94,7 +89,7 @@ protected:
     void SetUp() override
     {
         platform::installAccessibility();
-        dlg = CreateDialogIndirectParamA(nullptr, &kTemplate, nullptr, plainDialogProc, 0);
+        dlg = CreateDialogIndirectParamA(nullptr, &kTemplate, nullptr, usertest::plainDialogProc, 0);
         ASSERT_NE(dlg, nullptr);
         ShowWindow(dlg, SW_SHOW);
         for (int id : {kNameList, kOtherList}) {
@@ -200,7 +195,7 @@ TEST_F(AccessibleTest, TheDialogListsItsControlsInTheDialogsOrder)
 
 TEST_F(AccessibleTest, AnUnownedWindowIsAFrameAndAnOwnedOneADialogModalWhileItsOwnerIsDisabled)
 {
-    HWND owned = CreateDialogIndirectParamA(nullptr, &kTemplate, dlg, plainDialogProc, 0);
+    HWND owned = CreateDialogIndirectParamA(nullptr, &kTemplate, dlg, usertest::plainDialogProc, 0);
     ASSERT_NE(owned, nullptr);
     QAccessibleInterface* main = accessibleOf(dlg);
     QAccessibleInterface* box = accessibleOf(owned);

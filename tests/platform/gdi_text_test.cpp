@@ -2,6 +2,7 @@
 // against rendered ink, DrawText layout and colours, DrawState.
 #include "afxgdi.h"
 #include "bridge.h"
+#include "user_testing.h"
 #include "wingdi.h"
 
 #include <QFontInfo>
@@ -14,16 +15,7 @@
 
 namespace {
 
-HFONT makeFont(const char* face, LONG height, LONG weight = FW_NORMAL, BYTE underline = 0)
-{
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfUnderline = underline;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&lf);
-}
+using usertest::makeFont;
 
 // A memory DC over a white bitmap with a font selected.
 struct Canvas {

@@ -45,21 +45,6 @@ const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODA
 
 const char* const kTexts[] = {"Mono", "Stereo", "Quad"};
 
-INT_PTR CALLBACK listDlgProc(HWND, UINT msg, WPARAM, LPARAM)
-{
-    return msg == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-HFONT makeFont(const char* face, int points)
-{
-    LOGFONT lf{};
-    lf.lfHeight = -MulDiv(points, 96, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return CreateFontIndirect(&lf);
-}
-
 // The popup windows among the box's own children: the list's, once made.
 int popupsOf(QWidget* box)
 {
@@ -84,7 +69,7 @@ class UserComboList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dlg = CreateDialogIndirectParam(NULL, &kTemplate, NULL, listDlgProc, 0);
+        dlg = CreateDialogIndirectParam(NULL, &kTemplate, NULL, plainDialogProc, 0);
         ASSERT_NE(dlg, nullptr);
         for (const char* s : kTexts)
             SendDlgItemMessage(dlg, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
@@ -105,7 +90,7 @@ protected:
     HWND list() const { return GetDlgItem(dlg, kList); }
     void setFont(const char* face, int points)
     {
-        fonts.push_back(makeFont(face, points));
+        fonts.push_back(makeFont(face, -MulDiv(points, 96, 72)));
         SendMessage(list(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts.back()), TRUE);
         pump(20);
     }

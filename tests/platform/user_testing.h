@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,25 @@ inline QRect childRect(HWND child)
 {
     QWidget* w = platform::widgetOf(child);
     return w ? w->geometry() : QRect();
+}
+
+// A font of the given face and LOGFONT height (negative: the character
+// height in pixels).
+inline HFONT makeFont(const char* face, LONG height, LONG weight = FW_NORMAL, BYTE underline = 0)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfUnderline = underline;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirect(&lf);
+}
+
+// A dialog procedure that handles nothing but WM_INITDIALOG.
+inline INT_PTR CALLBACK plainDialogProc(HWND, UINT msg, WPARAM, LPARAM)
+{
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
 }
 
 }  // namespace usertest
