@@ -213,6 +213,19 @@ bool PulseClient::wait(Deadline& deadline)
     return !deadline.passed();
 }
 
+bool PulseClient::finish(pa_operation* op, Deadline& deadline, bool* done)
+{
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && wait(deadline)) {
+    }
+    pa_operation_state_t state = pa_operation_get_state(op);
+    if (state == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    if (done)
+        *done = state == PA_OPERATION_DONE;
+    return state != PA_OPERATION_RUNNING;
+}
+
 void PulseClient::timedOut()
 {
     // The server is there but does not answer (stopped, or hung): name it,
@@ -279,14 +292,8 @@ std::vector<SourceInfo> PulseClient::sources()
                                      : pa_context_get_source_info_list(context_, &onSourceInfo, &query);
         if (!op)
             failWith("Cannot read the sound server's devices");
-        bool answered = true;
-        while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            answered = wait(deadline);
-        bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-        if (!done)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
-        if (!answered)
+        bool done = false;
+        if (!finish(op, deadline, &done))
             timedOut();
         if (!done)
             failWith("Cannot read the sound server's devices");
@@ -305,13 +312,7 @@ void PulseClient::setActivePort(const SourceInfo& source, const std::string& por
     if (!op)
         failWith(what);
     Deadline deadline(loop_);
-    bool answered = true;
-    while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        answered = wait(deadline);
-    if (!answered)
-        pa_operation_cancel(op);
-    pa_operation_unref(op);
-    if (!answered)
+    if (!finish(op, deadline))
         timedOut();
     if (!query.success)
         failWith(what);
@@ -335,13 +336,7 @@ bool PulseClient::answers()
     if (!op)
         return false;
     Deadline deadline(loop_);
-    bool answered = true;
-    while (answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        answered = wait(deadline);
-    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        pa_operation_cancel(op);
-    pa_operation_unref(op);
-    return answered;
+    return finish(op, deadline);
 }
 
 std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, SampleType sampleType, int rate,

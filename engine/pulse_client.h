@@ -14,6 +14,7 @@
 
 struct pa_threaded_mainloop;
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_source_info;
 
@@ -118,6 +119,10 @@ private:
     // Waits for the main loop's next signal, with the lock held; false once
     // the deadline has passed.
     bool wait(Deadline& deadline);
+    // Waits, within the deadline, for an operation to end, cancels it if it
+    // is still running then, and lets it go. Whether it ended in time; *done
+    // (when given) whether it ended done rather than failed or cancelled.
+    bool finish(pa_operation* op, Deadline& deadline, bool* done = nullptr);
     // Drops the connection, which the server left without an answer, and
     // throws the Error that says so.
     [[noreturn]] void timedOut();
