@@ -20,6 +20,7 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "recorder_window.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "test_desktop.h"
@@ -75,10 +76,7 @@ void Key(Qt::Key key)
 
 }  // namespace
 
-class HelpDialog : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
+class HelpDialog : public RecorderWindow {};
 
 // Esc, the caption's close box and the closing button each end the dialog
 // and give the main window back its input.

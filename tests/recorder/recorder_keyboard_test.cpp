@@ -17,6 +17,7 @@
 #include "bridge.h"
 #include "capture_calls.h"
 #include "fake_capture.h"
+#include "recorder_window.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
@@ -49,10 +50,7 @@ int CheckedType(CDialog& dlg)
 
 }  // namespace
 
-class RecorderKeyboard : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
+class RecorderKeyboard : public RecorderWindow {};
 
 // Each step: a key, then where the focus is and which type is checked.
 TEST_F(RecorderKeyboard, TabReachesTheOutputTypeAndArrowsChooseIt)

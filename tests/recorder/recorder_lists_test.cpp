@@ -17,6 +17,7 @@
 #include "capture_ids.h"
 #include "capture_calls.h"
 #include "fake_capture.h"
+#include "recorder_window.h"
 #include "message_boxes.h"
 #include "same_calls.h"
 #include "dialog_items.h"
@@ -41,10 +42,7 @@ void ListsChanged(CRecorderDlg& dlg, FakeCapture& fake)
 
 }  // namespace
 
-class RecorderLists : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
+class RecorderLists : public RecorderWindow {};
 
 TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
 {

@@ -44,10 +44,7 @@ int CountColor(const QImage& shot, const QRect& area, QColor color)
 
 }  // namespace
 
-class RecorderText : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
+class RecorderText : public RecorderWindow {};
 
 // "Recording time:" fits its 44 dialog units: the whole caption, "time:"
 // included, is drawn on one line, not broken after "Recording".

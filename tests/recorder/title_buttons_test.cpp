@@ -10,6 +10,7 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "fake_capture.h"
+#include "recorder_window.h"
 #include "run_dialog.h"
 #include "resource.h"
 #include "recorder_dlg.h"
@@ -23,11 +24,6 @@ bool White(const QImage& img, int x, int y)
 bool Black(const QImage& img, int x, int y)
 {
     return qGray(img.pixel(x, y)) < 40;
-}
-
-QImage Shot(CWnd* button)
-{
-    return platform::widgetOf(button->m_hWnd)->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The glyph, whole: for close both arms of the X through the middle and out
@@ -59,10 +55,7 @@ void ExpectGlyph(const QImage& img, bool close)
 
 }  // namespace
 
-class TitleButtons : public ::testing::Test {
-protected:
-    FakeCapture fake;
-};
+class TitleButtons : public RecorderWindow {};
 
 TEST_F(TitleButtons, GlyphsShowWholeAtTheButtonsSize)
 {
@@ -72,7 +65,7 @@ TEST_F(TitleButtons, GlyphsShowWholeAtTheButtonsSize)
             SCOPED_TRACE(id);
             CWnd* button = dlg.GetDlgItem(id);
             dlg.GetDlgItem(IDC_HELPBTN)->SetFocus();
-            QImage normal = Shot(button);
+            QImage normal = Grab(*button);
             ASSERT_GE(normal.width(), 12);
             const int w = normal.width(), h = normal.height();
             for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
@@ -80,7 +73,7 @@ TEST_F(TitleButtons, GlyphsShowWholeAtTheButtonsSize)
             ExpectGlyph(normal, id == IDC_CLOSE);
 
             button->SetFocus();
-            QImage focused = Shot(button);
+            QImage focused = Grab(*button);
             // A thin white margin, black right inside it.
             EXPECT_TRUE(White(focused, 0, h / 2));
             EXPECT_TRUE(White(focused, w / 2, 0));
