@@ -8,6 +8,13 @@
 // destroyed with everything it holds, and the program returns from main.
 // The build may name the program's desktop entry (PLATFORM_DESKTOP_FILE_NAME):
 // Wayland compositors and docks match windows to their launcher by it.
+//
+// Reading the font configuration (fontconfig's files and its caches of the
+// installed fonts) takes about as long as making the Qt application, and the
+// first text a window measures waits for it. It is read on a thread of its
+// own while the application is made, and is there when the first font is
+// matched; fontconfig keeps one configuration per process, so Qt's own
+// reading of it later finds it done.
 #include "user_hooks.h"
 
 #include <QApplication>
@@ -16,8 +23,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cerrno>
 #include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,7 +69,9 @@ void endOnTerminationSignals(QApplication& app)
 
 int runProgram(int argc, char** argv, const std::function<int()>& body)
 {
+    std::thread fontConfiguration([] { FcInit(); });
     QApplication qapp(argc, argv);
+    fontConfiguration.join();
 #ifdef PLATFORM_DESKTOP_FILE_NAME
     QGuiApplication::setDesktopFileName(QStringLiteral(PLATFORM_DESKTOP_FILE_NAME));
 #endif
