@@ -129,8 +129,8 @@ void WindowWatch::Impl::readName(xcb_window_t id, Window& w)
 
 // Reports the window's drawing: one event when its damage turns non-empty,
 // again after each subtraction. A window is drawn to only once mapped, so a
-// window named before it maps misses nothing; one named later is grabbed at
-// once for what it drew before.
+// window named before it maps misses nothing; one found named and mapped
+// later is grabbed at once for what it drew before.
 void WindowWatch::Impl::watchDrawing(xcb_window_t id, Window& w)
 {
     w.damage = xcb_generate_id(c);
@@ -232,8 +232,13 @@ void WindowWatch::Impl::handle(xcb_generic_event_t* e, Clock::time_point at)
     const uint8_t type = e->response_type & 0x7f;
     if (type == XCB_CREATE_NOTIFY) {
         auto* ev = reinterpret_cast<xcb_create_notify_event_t*>(e);
-        if (ev->parent == root && !windows.count(ev->window))
-            adopt(ev->window);
+        if (ev->parent != root || windows.count(ev->window))
+            return;
+        adopt(ev->window);
+        // Named and mapped before it was listened to: it may have drawn too.
+        auto it = windows.find(ev->window);
+        if (it != windows.end() && it->second.named && it->second.mapped)
+            check(it->first, at);
         return;
     }
     if (type == damageEvent && damageEvent) {
