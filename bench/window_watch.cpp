@@ -65,14 +65,17 @@ struct WindowWatch::Impl {
     std::string wanted;
     std::map<xcb_window_t, Window> windows;
     // A test of whether a window is painted, asked of the server and not yet
-    // answered: first where the window is on the screen, then its pixels.
-    // The replies are taken as they come, so that reports arriving meanwhile
-    // are not held up.
+    // answered. The whole window's pixels are asked for at once, so that the
+    // grab follows the report of drawing within microseconds; a window not
+    // wholly on the screen refuses that, and then its place is asked for and
+    // the part on the screen grabbed. The replies are taken as they come, so
+    // that reports arriving meanwhile are not held up.
     struct Check {
+        enum Step { Whole, Where, Part };
         xcb_window_t window = 0;
         Clock::time_point at;  // when the report of drawing was taken
         unsigned int sequence = 0;
-        bool image = false;
+        Step step = Whole;
         int width = 0, height = 0;
     };
     std::deque<Check> checks;
@@ -141,10 +144,15 @@ void WindowWatch::Impl::watchDrawing(xcb_window_t id, Window& w)
 // more than four colours among every fourth pixel of every fourth row.
 void WindowWatch::Impl::check(xcb_window_t id, Clock::time_point at)
 {
+    const Window& w = windows.at(id);
+    if (w.width < 50 || w.height < 50)
+        return;
     Check k;
     k.window = id;
     k.at = at;
-    k.sequence = xcb_translate_coordinates(c, id, root, 0, 0).sequence;
+    k.width = w.width;
+    k.height = w.height;
+    k.sequence = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, w.width, w.height, ~0u).sequence;
     checks.push_back(k);
 }
 
@@ -190,14 +198,20 @@ bool WindowWatch::Impl::takeReplies(Seen* seen, bool* progressed)
         if (!xcb_poll_for_reply(c, k.sequence, &reply, &error))
             return false;
         *progressed = true;
+        const bool refused = error != nullptr;
         free(error);
         auto it = windows.find(k.window);
+        if (refused && k.step == Check::Whole && it != windows.end()) {
+            k.step = Check::Where;
+            k.sequence = xcb_translate_coordinates(c, k.window, root, 0, 0).sequence;
+            continue;
+        }
         if (!reply || it == windows.end()) {
             free(reply);
             checks.pop_front();
             continue;
         }
-        if (!k.image) {
+        if (k.step == Check::Where) {
             // The part of the window on the screen, in its own coordinates.
             auto* t = static_cast<xcb_translate_coordinates_reply_t*>(reply);
             const int x0 = std::max(0, -int(t->dst_x)), y0 = std::max(0, -int(t->dst_y));
@@ -208,7 +222,7 @@ bool WindowWatch::Impl::takeReplies(Seen* seen, bool* progressed)
                 checks.pop_front();
                 continue;
             }
-            k.image = true;
+            k.step = Check::Part;
             k.width = x1 - x0;
             k.height = y1 - y0;
             k.sequence = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, k.window, x0, y0, k.width, k.height, ~0u).sequence;
