@@ -4,18 +4,25 @@
 //                [--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S]
 //                [--minutes M]
 //
-// Needs an X server (DISPLAY) and a sound server with a default source, as
-// scripts/test.sh provides them (bench/run.sh starts the same services and
-// runs it); xdotool finds and clicks the windows. Parts (default
-// launch,memory,cpu):
+// Needs an X server (DISPLAY) with the DAMAGE extension and a sound server
+// with a default source, as scripts/test.sh provides them (bench/run.sh starts
+// the same services and runs it); xdotool clicks the windows of the cpu part.
+// Parts (default launch,memory,cpu):
 //
-// launch  The time from starting a program to its window being visible and
-//         painted (more than a few colours in a grab of it), for the
-//         recorder, the floor (bench_floor: the least dialog Qt 6 Widgets can
-//         show) and another desktop program (by default mhwaveedit, window
-//         "mhWaveEdit"), run in turn, run by run, K times each (default 11);
-//         medians and their ratios. A missing other program is skipped, and
-//         the output says so.
+// launch  The time from starting a program to its window being mapped and
+//         painted, for the recorder, the floor (bench_floor: the least dialog
+//         Qt 6 Widgets can show) and another desktop program (by default
+//         mhwaveedit, window "mhWaveEdit"), run in turn, run by run, K times
+//         each (default 11); medians and their ratios. A missing other
+//         program is skipped, and the output says so. This process sees the
+//         window on an X connection of its own (window_watch.h) and does
+//         nothing else meanwhile: it sleeps on that connection until the X
+//         server reports a new top-level window whose name contains the
+//         program's window name, its mapping, and drawing to it (DAMAGE);
+//         on each report of drawing it grabs the window, which is painted when
+//         it is at least 50 x 50 pixels and shows more than four colours among
+//         every fourth pixel of every fourth row. The figure ends when that
+//         report was taken from the connection, before the grab.
 // memory  Anonymous resident memory (RssAnon) 2 s after each program's window
 //         painted, three runs each in turn, medians.
 // cpu     CPU time of the recorder while it records S seconds (default 20)
@@ -30,17 +37,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,6 +54,7 @@
 #include "capture_control.h"
 #include "resource.h"
 #include "recorder_dlg.h"
+#include "window_watch.h"
 
 namespace {
 
@@ -67,40 +72,6 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The X ids of the visible windows of that name.
-QSet<WId> windowsNamed(const QString& name)
-{
-    QSet<WId> ids;
-    for (const QString& line : run("xdotool", {"search", "--onlyvisible", "--name", name}).split('\n')) {
-        if (!line.isEmpty())
-            ids.insert(line.toULongLong());
-    }
-    return ids;
-}
-
-// A visible window of that name that is not one of before, or 0.
-WId findNewWindow(const QString& name, const QSet<WId>& before)
-{
-    for (WId id : windowsNamed(name)) {
-        if (!before.contains(id))
-            return id;
-    }
-    return 0;
-}
-
-bool painted(WId window)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QImage image = screen->grabWindow(window).toImage();
-    if (image.width() < 50 || image.height() < 50)
-        return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 4;
-}
-
 // A program of the comparison, and the name of the window it shows.
 struct Program {
     QString label;
@@ -115,6 +86,17 @@ struct Launched {
     WId window = 0;
 };
 
+// The benchmark's own X connection, on which it sees the programs' windows.
+WindowWatch& watch()
+{
+    static WindowWatch w;
+    return w;
+}
+
+// Starts the program and waits for its window to be mapped and painted. The
+// time runs from just before the start to the moment the X server's report of
+// the drawing that proved the window painted was taken from the connection.
+// Nothing else runs in this process meanwhile: it sleeps on the connection.
 Launched launch(const Program& program, const QString& home)
 {
     Launched result;
@@ -125,20 +107,15 @@ Launched launch(const Program& program, const QString& home)
     result.process->setProcessEnvironment(env);
     result.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     result.process->setWorkingDirectory(home);
-    QSet<WId> before = windowsNamed(program.window);
-    QElapsedTimer clock;
-    clock.start();
+    watch().arm(program.window.toStdString());
+    const WindowWatch::Clock::time_point start = WindowWatch::Clock::now();
     result.process->start(program.path, program.args);
     if (!result.process->waitForStarted(5000))
         return result;
-    while (clock.elapsed() < 20000) {
-        WId w = findNewWindow(program.window, before);
-        if (w && painted(w)) {
-            result.ms = clock.nsecsElapsed() / 1e6;
-            result.window = w;
-            return result;
-        }
-        QThread::msleep(2);
+    WindowWatch::Seen seen = watch().wait(start + std::chrono::seconds(20));
+    if (seen.painted) {
+        result.ms = std::chrono::duration<double, std::milli>(seen.at - start).count();
+        result.window = seen.window;
     }
     return result;
 }
@@ -451,6 +428,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K] "
                         "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M]\n");
         return 2;
+    }
+    if ((parts.contains("launch") || parts.contains("memory") || parts.contains("cpu")) && !watch().ok()) {
+        fprintf(stderr, "bench_window: %s\n", watch().error().c_str());
+        return 1;
     }
     QTemporaryDir home;
     std::vector<Program> programs = {{"recorder", QFileInfo(recorder).absoluteFilePath(), "Quorvel Audio Recorder"},
