@@ -133,13 +133,17 @@ PulseClient::~PulseClient()
     pa_threaded_mainloop_free(loop_);
 }
 
-void PulseClient::contextStateCallback(pa_context*, void* self)
+void PulseClient::contextStateCallback(pa_context* c, void* data)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseClient*>(self)->loop_, 0);
+    auto* self = static_cast<PulseClient*>(data);
+    if (self->readAhead_ && !self->ahead_ && pa_context_get_state(c) == PA_CONTEXT_READY)
+        self->beginReadingAhead();
+    pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
 void PulseClient::disconnect()
 {
+    dropAhead();
     if (!context_)
         return;
     pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -277,12 +281,93 @@ void onSuccess(pa_context*, int success, void* data)
     pa_threaded_mainloop_signal(q->loop, 0);
 }
 
+void onSourcesChanged(pa_context*, pa_subscription_event_type_t, uint32_t, void* changed)
+{
+    *static_cast<bool*>(changed) = true;
+}
+
 }  // namespace
+
+// The questions of a reading begun ahead: the server's (for its default
+// source), the sources', and the subscription that tells whether what they
+// answer is still true when it is used.
+struct PulseClient::Ahead {
+    SourceQuery query;
+    pa_operation* ops[3] = {nullptr, nullptr, nullptr};
+    bool changed = false;
+};
+
+void PulseClient::readSourcesAhead()
+{
+    LoopLock lock(loop_);
+    readAhead_ = true;
+    if (!ahead_ && context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        beginReadingAhead();
+}
+
+void PulseClient::beginReadingAhead()
+{
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->query.loop = loop_;
+    // The subscription first: a change the server makes after answering is
+    // told after the answer, so it is seen before the answer is used.
+    pa_context_set_subscribe_callback(context_, &onSourcesChanged, &ahead_->changed);
+    auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CARD |
+                                                    PA_SUBSCRIPTION_MASK_SERVER);
+    ahead_->ops[0] = pa_context_subscribe(context_, mask, nullptr, nullptr);
+    ahead_->ops[1] = pa_context_get_server_info(context_, &onServerInfo, &ahead_->query);
+    ahead_->ops[2] = pa_context_get_source_info_list(context_, &onSourceInfo, &ahead_->query);
+    for (pa_operation* op : ahead_->ops)
+        if (!op) {
+            // Not begun: the next sources() asks as it would have.
+            dropAhead();
+            return;
+        }
+}
+
+void PulseClient::dropAhead()
+{
+    if (!ahead_)
+        return;
+    for (pa_operation*& op : ahead_->ops)
+        if (op) {
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
+            op = nullptr;
+        }
+    if (context_) {
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            if (pa_operation* op = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_NULL, nullptr, nullptr))
+                pa_operation_unref(op);
+    }
+    ahead_.reset();
+}
 
 std::vector<SourceInfo> PulseClient::sources()
 {
     LoopLock lock(loop_);
     connect();
+    readAhead_ = false;
+    if (ahead_) {
+        // The reading begun ahead, once it is complete: still true unless
+        // the server told of a change meanwhile.
+        Deadline deadline(loop_);
+        bool done = true;
+        for (pa_operation*& op : ahead_->ops) {
+            pa_operation* asked = op;
+            op = nullptr;
+            bool answered = false;
+            if (!finish(asked, deadline, &answered))
+                timedOut();
+            done = done && answered;
+        }
+        bool usable = done && !ahead_->changed;
+        SourceQuery read = std::move(ahead_->query);
+        dropAhead();
+        if (usable)
+            return defaultFirst(std::move(read.sources), read.defaultName);
+    }
     SourceQuery query{loop_, {}, {}};
     // One query at a time: a failure leaves no operation behind that could
     // still call back into this frame.
