@@ -1,6 +1,7 @@
 #include "capture_engine.h"
 
 #include "device_monitor.h"
+#include "early_connection.h"
 #include "encoder.h"
 #include "formats.h"
 #include "out_of_range.h"
@@ -291,6 +292,8 @@ struct CaptureEngine::Impl {
     PulseClient& client()
     {
         if (!pulse)
+            pulse = adoptEarlyConnection();
+        if (!pulse)
             pulse = std::make_unique<PulseClient>();
         return *pulse;
     }
@@ -379,6 +382,11 @@ struct CaptureEngine::Impl {
         this->session = std::move(session);
     }
 };
+
+void CaptureEngine::connectAhead()
+{
+    beginEarlyConnection();
+}
 
 CaptureEngine::CaptureEngine() : impl_(std::make_unique<Impl>()) {}
 

@@ -83,6 +83,11 @@ public:
     // finds the connection made, or waits only for what is left of it. A
     // failure is not reported here; the next call connects again.
     void connectAhead();
+    // Once connected (now, or when a connection begun ahead is made), reads
+    // the sources for the next sources() call, which then returns them
+    // without asking again, unless the server has told of a change to its
+    // sources, cards or default source since.
+    void readSourcesAhead();
 
     // The sources (monitors included), the default source first, the rest in
     // the server's order. Throws Error when no server can be reached.
@@ -107,6 +112,7 @@ public:
 private:
     friend class RecordStream;
     class Deadline;
+    struct Ahead;
     void connect();  // with the lock held
     // Makes a new context and asks it to connect; false when that could not
     // be begun (context_ is then null when out of memory, else kept for its
@@ -116,6 +122,11 @@ private:
     // (true) or has failed (false). With the lock held.
     bool waitReady();
     void disconnect();
+    // Asks the server for its sources, watching for changes meanwhile, on
+    // the ready connection (see readSourcesAhead); with the lock held.
+    void beginReadingAhead();
+    // Lets go of a reading begun ahead, used or not; with the lock held.
+    void dropAhead();
     // Waits for the main loop's next signal, with the lock held; false once
     // the deadline has passed.
     bool wait(Deadline& deadline);
@@ -131,6 +142,8 @@ private:
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    bool readAhead_ = false;  // readSourcesAhead() was asked and not yet used
+    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace quorvel::engine

@@ -385,6 +385,9 @@ IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const s
 
 void RegisterCaptureControl()
 {
+    // The sound server is connected to, and its devices read, while the
+    // program makes its windows: the control made then finds them ready.
+    engine::CaptureEngine::connectAhead();
     // The control has nothing to show: it is invisible at run time, so its
     // container keeps its host window hidden and out of the Tab order.
     RegisterControlFactory(

@@ -23,6 +23,14 @@ public:
     // ports of a device, may have changed on the server.
     using ListsChangedHandler = std::function<void()>;
 
+    // Begins, on a thread of its own, what the first engine made afterwards
+    // needs first: the connection to the sound server, and a reading of its
+    // sources, which that engine's first devices() returns unless the server
+    // has told of a change since. Reports nothing: an engine that finds no
+    // connection made makes its own, and its calls fail as they would have.
+    // A connection that no engine took is closed when the program ends.
+    static void connectAhead();
+
     CaptureEngine();
     // Finalises a running recording as stop() does.
     ~CaptureEngine();

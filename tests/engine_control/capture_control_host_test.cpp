@@ -58,6 +58,63 @@ TEST(CaptureControlRegistration, TheContainerCreatesTheControlByItsClsid)
     platform::setControlContainerEnabled(false);
 }
 
+// The names of a list object's entries but the pipe sources that other
+// tests add to the test server and take away meanwhile.
+std::vector<std::string> namesOf(IDispatch* list)
+{
+    std::vector<std::string> names;
+    Outcome count = invoke(list, DISPID_LIST_COUNT, DISPATCH_PROPERTYGET);
+    for (short i = 0; count.hr == S_OK && i < count.result.iVal; ++i) {
+        Outcome item = invoke(list, DISPID_LIST_ITEM, DISPATCH_METHOD, {i2(i)});
+        std::string name = platform::utf8FromBstr(item.result.bstrVal);
+        if (name.rfind("Pipe_", 0) != 0)
+            names.push_back(name);
+        VariantClear(&item.result);
+    }
+    return names;
+}
+
+std::vector<std::string> withoutPipes(std::vector<std::string> names)
+{
+    std::erase_if(names, [](const std::string& name) { return name.rfind("Pipe_", 0) == 0; });
+    return names;
+}
+
+// Registration begins connecting to the sound server: the controls the
+// container makes afterwards (the first takes that connection, the next
+// make their own) list the server's devices as an engine of their own does.
+TEST(CaptureControlRegistration, ControlsMadeAfterRegistrationListTheServersDevices)
+{
+    platform::setControlContainerEnabled(true);
+    RegisterCaptureControl();
+    HWND parent = makeParent();
+    std::vector<std::vector<std::string>> listed;
+    std::string failure;
+    for (int id : {1015, 1016}) {
+        HWND host = platform::createControlWindow(AUDIOCAPTURE_CLSID_TEXT, WS_CHILD, 0, 0, 0, 54, 24, parent, id);
+        ASSERT_NE(host, nullptr);
+        Outcome devices = invoke(platform::controlDispatchOf(host), DISPID_DEVICE_LIST, DISPATCH_PROPERTYGET);
+        if (devices.hr != S_OK) {
+            failure = devices.description;
+            break;
+        }
+        listed.push_back(namesOf(devices.result.pdispVal));
+        VariantClear(&devices.result);
+    }
+    if (!failure.empty()) {
+        DestroyWindow(parent);
+        UnregisterControlFactory(CLSID_AudioCapture);
+        platform::setControlContainerEnabled(false);
+        GTEST_SKIP() << "no sound server is reachable: " << failure;
+    }
+    const std::vector<std::string> expected = withoutPipes(quorvel::engine::CaptureEngine().devices());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{expected, expected}));
+    DestroyWindow(parent);
+    UnregisterControlFactory(CLSID_AudioCapture);
+    platform::setControlContainerEnabled(false);
+}
+
 // One real recording through the dispatch interface, from the test sound
 // server's default source (the 440 Hz sine source that the test script
 // starts), to a WAV file under a temporary home folder.

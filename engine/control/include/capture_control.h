@@ -56,7 +56,9 @@ IDispatch* createCaptureControl(std::unique_ptr<CaptureBackend> backend, HWND ho
 IDispatch* createNameList(std::vector<std::string> names, DISPID itemId, const std::string& kind);
 
 // Registers the control's factory (over the capture engine) with the control
-// container. The program calls it once before creating its dialogs.
+// container, and begins connecting to the sound server for the first control
+// made (CaptureEngine::connectAhead). The program calls it once before
+// creating its dialogs.
 void RegisterCaptureControl();
 
 }  // namespace quorvel::control
