@@ -3,7 +3,7 @@
 #include "error.h"
 #include "pulse_client.h"
 
-#include "pulse_library.h"
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,7 @@ struct DeviceMonitor::State {
     static timeval after(int ms)
     {
         timeval when;
-        pulse().pa_timeval_add(pulse().pa_gettimeofday(&when), static_cast<pa_usec_t>(ms) * PA_USEC_PER_MSEC);
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(ms) * PA_USEC_PER_MSEC);
         return when;
     }
 
@@ -79,25 +79,25 @@ struct DeviceMonitor::State {
         reading = readAgain = false;
         if (!context)
             return;
-        pulse().pa_context_set_state_callback(context, nullptr, nullptr);
-        pulse().pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
         // Operations under way are cancelled with the connection: their
         // callbacks are not called any more.
-        pulse().pa_context_disconnect(context);
-        pulse().pa_context_unref(context);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
         context = nullptr;
     }
 
     void connect()
     {
         drop();
-        context = pulse().pa_context_new(api, "Quorvel Audio Recorder device list");
+        context = pa_context_new(api, "Quorvel Audio Recorder device list");
         if (!context) {
             armRetry(kRetryMs);
             return;
         }
-        pulse().pa_context_set_state_callback(context, &State::onContextState, this);
-        if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        pa_context_set_state_callback(context, &State::onContextState, this);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             drop();
             armRetry(kRetryMs);
             return;
@@ -118,14 +118,14 @@ struct DeviceMonitor::State {
     static void onContextState(pa_context* c, void* self)
     {
         auto* s = static_cast<State*>(self);
-        switch (pulse().pa_context_get_state(c)) {
+        switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY: {
             s->cancelRetry();
-            pulse().pa_context_set_subscribe_callback(c, &State::onServerEvent, s);
+            pa_context_set_subscribe_callback(c, &State::onServerEvent, s);
             auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CARD |
                                                             PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation* op = pulse().pa_context_subscribe(c, mask, nullptr, nullptr))
-                pulse().pa_operation_unref(op);
+            if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
+                pa_operation_unref(op);
             s->read();
             break;
         }
@@ -151,7 +151,7 @@ struct DeviceMonitor::State {
 
     void read()
     {
-        if (!context || pulse().pa_context_get_state(context) != PA_CONTEXT_READY)
+        if (!context || pa_context_get_state(context) != PA_CONTEXT_READY)
             return;
         if (reading) {
             readAgain = true;
@@ -162,12 +162,12 @@ struct DeviceMonitor::State {
         defaultSource.clear();
         sources.clear();
         answersDue = 2;
-        pa_operation* info = pulse().pa_context_get_server_info(context, &State::onServerInfo, this);
-        pa_operation* list = pulse().pa_context_get_source_info_list(context, &State::onSourceInfo, this);
+        pa_operation* info = pa_context_get_server_info(context, &State::onServerInfo, this);
+        pa_operation* list = pa_context_get_source_info_list(context, &State::onSourceInfo, this);
         if (info)
-            pulse().pa_operation_unref(info);
+            pa_operation_unref(info);
         if (list)
-            pulse().pa_operation_unref(list);
+            pa_operation_unref(list);
         if (!info || !list) {
             // The connection is failing; its state callback follows.
             reading = false;
@@ -254,33 +254,33 @@ DeviceMonitor::DeviceMonitor(ChangeHandler onChange, pa_threaded_mainloop* loop)
 {
     state_->onChange = std::move(onChange);
     state_->loop = loop;
-    state_->api = pulse().pa_threaded_mainloop_get_api(loop);
-    pulse().pa_threaded_mainloop_lock(loop);
+    state_->api = pa_threaded_mainloop_get_api(loop);
+    pa_threaded_mainloop_lock(loop);
     state_->armRetry(kStartDelayMs);
-    pulse().pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_unlock(loop);
 }
 
 DeviceMonitor::~DeviceMonitor()
 {
-    pulse().pa_threaded_mainloop_lock(state_->loop);
+    pa_threaded_mainloop_lock(state_->loop);
     state_->cancelRetry();
     if (state_->notify) {
         state_->api->time_free(state_->notify);
         state_->notify = nullptr;
     }
     state_->drop();
-    pulse().pa_threaded_mainloop_unlock(state_->loop);
+    pa_threaded_mainloop_unlock(state_->loop);
 }
 
 void DeviceMonitor::listed(const std::vector<SourceInfo>& sources)
 {
     std::string listing = fingerprintOf(sources);
-    pulse().pa_threaded_mainloop_lock(state_->loop);
+    pa_threaded_mainloop_lock(state_->loop);
     if (!state_->readOnce) {
         state_->known = true;
         state_->fingerprint = std::move(listing);
     }
-    pulse().pa_threaded_mainloop_unlock(state_->loop);
+    pa_threaded_mainloop_unlock(state_->loop);
 }
 
 }  // namespace quorvel::engine

@@ -2,7 +2,7 @@
 
 #include "error.h"
 
-#include "pulse_library.h"
+#include <pulse/pulseaudio.h>
 
 #include <cstdlib>
 
@@ -15,8 +15,8 @@ constexpr pa_usec_t kFragmentUsec = 20 * 1000;
 
 class LoopLock {
 public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pulse().pa_threaded_mainloop_lock(loop_); }
-    ~LoopLock() { pulse().pa_threaded_mainloop_unlock(loop_); }
+    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
@@ -80,11 +80,10 @@ std::vector<SourceInfo> defaultFirst(std::vector<SourceInfo> sources, const std:
 // it passed and wakes the waiting thread. Made and destroyed with the lock held.
 class PulseClient::Deadline {
 public:
-    explicit Deadline(pa_threaded_mainloop* loop) : loop_(loop), api_(pulse().pa_threaded_mainloop_get_api(loop))
+    explicit Deadline(pa_threaded_mainloop* loop) : loop_(loop), api_(pa_threaded_mainloop_get_api(loop))
     {
         struct timeval when;
-        pulse().pa_timeval_add(pulse().pa_gettimeofday(&when),
-                               static_cast<pa_usec_t>(kServerTimeoutMs) * PA_USEC_PER_MSEC);
+        pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kServerTimeoutMs) * PA_USEC_PER_MSEC);
         event_ = api_->time_new(api_, &when, &Deadline::fire, this);
     }
     ~Deadline()
@@ -102,7 +101,7 @@ private:
     {
         auto* d = static_cast<Deadline*>(self);
         d->passed_ = true;
-        pulse().pa_threaded_mainloop_signal(d->loop_, 0);
+        pa_threaded_mainloop_signal(d->loop_, 0);
     }
 
     pa_threaded_mainloop* loop_;
@@ -115,11 +114,11 @@ private:
 
 PulseClient::PulseClient()
 {
-    loop_ = loadPulseLibrary().pa_threaded_mainloop_new();
+    loop_ = pa_threaded_mainloop_new();
     if (!loop_)
         throw Error("Cannot start the sound server connection: out of memory.");
-    if (pulse().pa_threaded_mainloop_start(loop_) < 0) {
-        pulse().pa_threaded_mainloop_free(loop_);
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_free(loop_);
         throw Error("Cannot start the sound server connection's thread.");
     }
 }
@@ -130,16 +129,16 @@ PulseClient::~PulseClient()
         LoopLock lock(loop_);
         disconnect();
     }
-    pulse().pa_threaded_mainloop_stop(loop_);
-    pulse().pa_threaded_mainloop_free(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
 }
 
 void PulseClient::contextStateCallback(pa_context* c, void* data)
 {
     auto* self = static_cast<PulseClient*>(data);
-    if (self->readAhead_ && !self->ahead_ && pulse().pa_context_get_state(c) == PA_CONTEXT_READY)
+    if (self->readAhead_ && !self->ahead_ && pa_context_get_state(c) == PA_CONTEXT_READY)
         self->beginReadingAhead();
-    pulse().pa_threaded_mainloop_signal(self->loop_, 0);
+    pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
 void PulseClient::disconnect()
@@ -147,26 +146,26 @@ void PulseClient::disconnect()
     dropAhead();
     if (!context_)
         return;
-    pulse().pa_context_set_state_callback(context_, nullptr, nullptr);
-    pulse().pa_context_disconnect(context_);
-    pulse().pa_context_unref(context_);
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
     context_ = nullptr;
 }
 
 bool PulseClient::beginConnect()
 {
-    context_ = pulse().pa_context_new(pulse().pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Quorvel Audio Recorder");
     if (!context_)
         return false;
-    pulse().pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
-    return pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    pa_context_set_state_callback(context_, &PulseClient::contextStateCallback, this);
+    return pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
 }
 
 bool PulseClient::waitReady()
 {
     Deadline deadline(loop_);
     for (;;) {
-        pa_context_state_t state = pulse().pa_context_get_state(context_);
+        pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
             return true;
         if (!PA_CONTEXT_IS_GOOD(state))
@@ -187,10 +186,10 @@ void PulseClient::connectAhead()
 
 void PulseClient::connect()
 {
-    if (context_ && pulse().pa_context_get_state(context_) == PA_CONTEXT_READY)
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
         return;
     // A connection still being made (see connectAhead) is waited for.
-    if (context_ && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_)) && waitReady())
+    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && waitReady())
         return;
     // A connection that died (server restarted, or none running when it was
     // begun) is replaced by a new one.
@@ -199,14 +198,14 @@ void PulseClient::connect()
         return;
     if (!context_)
         throw Error("Cannot connect to the sound server: out of memory.");
-    std::string reason = pulse().pa_strerror(pulse().pa_context_errno(context_));
+    std::string reason = pa_strerror(pa_context_errno(context_));
     disconnect();
     throw Error("No sound server is running (cannot connect to it: " + reason + ").");
 }
 
 void PulseClient::failWith(const std::string& what)
 {
-    std::string reason = context_ ? pulse().pa_strerror(pulse().pa_context_errno(context_)) : "not connected";
+    std::string reason = context_ ? pa_strerror(pa_context_errno(context_)) : "not connected";
     throw Error(what + ": " + reason + ".");
 }
 
@@ -214,18 +213,18 @@ bool PulseClient::wait(Deadline& deadline)
 {
     if (deadline.passed())
         return false;
-    pulse().pa_threaded_mainloop_wait(loop_);
+    pa_threaded_mainloop_wait(loop_);
     return !deadline.passed();
 }
 
 bool PulseClient::finish(pa_operation* op, Deadline& deadline, bool* done)
 {
-    while (pulse().pa_operation_get_state(op) == PA_OPERATION_RUNNING && wait(deadline)) {
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && wait(deadline)) {
     }
-    pa_operation_state_t state = pulse().pa_operation_get_state(op);
+    pa_operation_state_t state = pa_operation_get_state(op);
     if (state == PA_OPERATION_RUNNING)
-        pulse().pa_operation_cancel(op);
-    pulse().pa_operation_unref(op);
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
     if (done)
         *done = state == PA_OPERATION_DONE;
     return state != PA_OPERATION_RUNNING;
@@ -235,7 +234,7 @@ void PulseClient::timedOut()
 {
     // The server is there but does not answer (stopped, or hung): name it,
     // and make a new connection at the next call rather than wait on this one.
-    const char* server = context_ ? pulse().pa_context_get_server(context_) : nullptr;
+    const char* server = context_ ? pa_context_get_server(context_) : nullptr;
     std::string name = server ? server : "";
     if (name.empty() && std::getenv("PULSE_SERVER"))
         name = std::getenv("PULSE_SERVER");
@@ -257,14 +256,14 @@ void onServerInfo(pa_context*, const pa_server_info* info, void* data)
     auto* q = static_cast<SourceQuery*>(data);
     if (info)
         q->defaultName = text(info->default_source_name);
-    pulse().pa_threaded_mainloop_signal(q->loop, 0);
+    pa_threaded_mainloop_signal(q->loop, 0);
 }
 
 void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* data)
 {
     auto* q = static_cast<SourceQuery*>(data);
     if (eol != 0 || !info) {
-        pulse().pa_threaded_mainloop_signal(q->loop, 0);
+        pa_threaded_mainloop_signal(q->loop, 0);
         return;
     }
     q->sources.push_back(sourceInfoOf(*info));
@@ -279,7 +278,7 @@ void onSuccess(pa_context*, int success, void* data)
 {
     auto* q = static_cast<SuccessQuery*>(data);
     q->success = success;
-    pulse().pa_threaded_mainloop_signal(q->loop, 0);
+    pa_threaded_mainloop_signal(q->loop, 0);
 }
 
 void onSourcesChanged(pa_context*, pa_subscription_event_type_t, uint32_t, void* changed)
@@ -302,7 +301,7 @@ void PulseClient::readSourcesAhead()
 {
     LoopLock lock(loop_);
     readAhead_ = true;
-    if (!ahead_ && context_ && pulse().pa_context_get_state(context_) == PA_CONTEXT_READY)
+    if (!ahead_ && context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
         beginReadingAhead();
 }
 
@@ -312,12 +311,12 @@ void PulseClient::beginReadingAhead()
     ahead_->query.loop = loop_;
     // The subscription first: a change the server makes after answering is
     // told after the answer, so it is seen before the answer is used.
-    pulse().pa_context_set_subscribe_callback(context_, &onSourcesChanged, &ahead_->changed);
+    pa_context_set_subscribe_callback(context_, &onSourcesChanged, &ahead_->changed);
     auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CARD |
                                                     PA_SUBSCRIPTION_MASK_SERVER);
-    ahead_->ops[0] = pulse().pa_context_subscribe(context_, mask, nullptr, nullptr);
-    ahead_->ops[1] = pulse().pa_context_get_server_info(context_, &onServerInfo, &ahead_->query);
-    ahead_->ops[2] = pulse().pa_context_get_source_info_list(context_, &onSourceInfo, &ahead_->query);
+    ahead_->ops[0] = pa_context_subscribe(context_, mask, nullptr, nullptr);
+    ahead_->ops[1] = pa_context_get_server_info(context_, &onServerInfo, &ahead_->query);
+    ahead_->ops[2] = pa_context_get_source_info_list(context_, &onSourceInfo, &ahead_->query);
     for (pa_operation* op : ahead_->ops)
         if (!op) {
             // Not begun: the next sources() asks as it would have.
@@ -332,15 +331,15 @@ void PulseClient::dropAhead()
         return;
     for (pa_operation*& op : ahead_->ops)
         if (op) {
-            pulse().pa_operation_cancel(op);
-            pulse().pa_operation_unref(op);
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
             op = nullptr;
         }
     if (context_) {
-        pulse().pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        if (PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_)))
-            if (pa_operation* op = pulse().pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_NULL, nullptr, nullptr))
-                pulse().pa_operation_unref(op);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            if (pa_operation* op = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_NULL, nullptr, nullptr))
+                pa_operation_unref(op);
     }
     ahead_.reset();
 }
@@ -374,8 +373,8 @@ std::vector<SourceInfo> PulseClient::sources()
     // still call back into this frame.
     Deadline deadline(loop_);
     for (int step = 0; step < 2; ++step) {
-        pa_operation* op = step == 0 ? pulse().pa_context_get_server_info(context_, &onServerInfo, &query)
-                                     : pulse().pa_context_get_source_info_list(context_, &onSourceInfo, &query);
+        pa_operation* op = step == 0 ? pa_context_get_server_info(context_, &onServerInfo, &query)
+                                     : pa_context_get_source_info_list(context_, &onSourceInfo, &query);
         if (!op)
             failWith("Cannot read the sound server's devices");
         bool done = false;
@@ -393,7 +392,7 @@ void PulseClient::setActivePort(const SourceInfo& source, const std::string& por
     connect();
     SuccessQuery query{loop_};
     pa_operation* op =
-        pulse().pa_context_set_source_port_by_name(context_, source.name.c_str(), port.c_str(), &onSuccess, &query);
+        pa_context_set_source_port_by_name(context_, source.name.c_str(), port.c_str(), &onSuccess, &query);
     std::string what = "Cannot choose the input \"" + port + "\" of \"" + source.description + "\"";
     if (!op)
         failWith(what);
@@ -408,7 +407,7 @@ namespace {
 
 void onServerAnswer(pa_context*, const pa_server_info*, void* loop)
 {
-    pulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
 
 }  // namespace
@@ -416,9 +415,9 @@ void onServerAnswer(pa_context*, const pa_server_info*, void* loop)
 bool PulseClient::answers()
 {
     LoopLock lock(loop_);
-    if (!context_ || pulse().pa_context_get_state(context_) != PA_CONTEXT_READY)
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
         return false;
-    pa_operation* op = pulse().pa_context_get_server_info(context_, &onServerAnswer, loop_);
+    pa_operation* op = pa_context_get_server_info(context_, &onServerAnswer, loop_);
     if (!op)
         return false;
     Deadline deadline(loop_);
@@ -434,38 +433,37 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, Samp
     layout.format = sampleFormatOf(sampleType);
     layout.rate = static_cast<uint32_t>(rate);
     layout.channels = static_cast<uint8_t>(channels);
-    if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) ||
-        !pulse().pa_sample_spec_valid(&layout))
+    if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&layout))
         throw Error("The sound server cannot record at " + std::to_string(rate) + " Hz with " +
                     std::to_string(channels) + " channels.");
     pa_channel_map map;
-    pulse().pa_channel_map_init_auto(&map, layout.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_auto(&map, layout.channels, PA_CHANNEL_MAP_DEFAULT);
 
     LoopLock lock(loop_);
     connect();
     std::unique_ptr<RecordStream> rs(new RecordStream(*this, source.description));
-    rs->stream_ = pulse().pa_stream_new(context_, "Recording", &layout, &map);
+    rs->stream_ = pa_stream_new(context_, "Recording", &layout, &map);
     if (!rs->stream_)
         failWith("Cannot record from \"" + source.description + "\"");
     // Data may come before the connection is reported ready: the handler
     // is in place first, so not a byte is dropped.
     rs->onData_ = std::move(onData);
-    pulse().pa_stream_set_state_callback(rs->stream_, &RecordStream::stateCallback, rs.get());
-    pulse().pa_stream_set_read_callback(rs->stream_, &RecordStream::readCallback, rs.get());
+    pa_stream_set_state_callback(rs->stream_, &RecordStream::stateCallback, rs.get());
+    pa_stream_set_read_callback(rs->stream_, &RecordStream::readCallback, rs.get());
 
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pulse().pa_usec_to_bytes(kFragmentUsec, &layout));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &layout));
     // Not moved elsewhere when the source goes away: the recording ends.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-    if (pulse().pa_stream_connect_record(rs->stream_, source.name.c_str(), &attr, flags) < 0)
+    if (pa_stream_connect_record(rs->stream_, source.name.c_str(), &attr, flags) < 0)
         failWith("Cannot record from \"" + source.description + "\"");
     Deadline deadline(loop_);
     for (;;) {
-        pa_stream_state_t state = pulse().pa_stream_get_state(rs->stream_);
+        pa_stream_state_t state = pa_stream_get_state(rs->stream_);
         if (state == PA_STREAM_READY)
             break;
         if (!PA_STREAM_IS_GOOD(state))
@@ -501,28 +499,28 @@ void RecordStream::closeLocked()
     if (!stream_)
         return;
     readAvailable();
-    pulse().pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pulse().pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pulse().pa_stream_get_state(stream_)))
-        pulse().pa_stream_disconnect(stream_);
-    pulse().pa_stream_unref(stream_);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
+        pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
     stream_ = nullptr;
 }
 
 void RecordStream::stateCallback(pa_stream* s, void* data)
 {
     auto* self = static_cast<RecordStream*>(data);
-    pa_stream_state_t state = pulse().pa_stream_get_state(s);
+    pa_stream_state_t state = pa_stream_get_state(s);
     if (!PA_STREAM_IS_GOOD(state) && self->onEnd_ && !self->ended_) {
         self->ended_ = true;
-        pa_context* c = pulse().pa_stream_get_context(s);
-        if (!c || pulse().pa_context_get_state(c) != PA_CONTEXT_READY)
+        pa_context* c = pa_stream_get_context(s);
+        if (!c || pa_context_get_state(c) != PA_CONTEXT_READY)
             self->onEnd_("The connection to the sound server was lost; the recording was ended.");
         else
             self->onEnd_("The audio device \"" + self->description_ +
                          "\" is no longer available; the recording was ended.");
     }
-    pulse().pa_threaded_mainloop_signal(self->client_.loop_, 0);
+    pa_threaded_mainloop_signal(self->client_.loop_, 0);
 }
 
 void RecordStream::readCallback(pa_stream*, size_t, void* data)
@@ -533,16 +531,16 @@ void RecordStream::readCallback(pa_stream*, size_t, void* data)
 void RecordStream::readAvailable()
 {
     while (stream_) {
-        size_t readable = pulse().pa_stream_readable_size(stream_);
+        size_t readable = pa_stream_readable_size(stream_);
         if (readable == 0 || readable == static_cast<size_t>(-1))
             break;
         const void* data = nullptr;
         size_t bytes = 0;
-        if (pulse().pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
+        if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             break;
         if (onData_)
             onData_(data, bytes);
-        pulse().pa_stream_drop(stream_);
+        pa_stream_drop(stream_);
     }
 }
 

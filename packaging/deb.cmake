@@ -30,13 +30,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_HOMEPAGE}")
 # Libraries the program and its module link come from dpkg-shlibdeps; what
-# they load by name is listed here: the sound server's client library (the
-# engine loads it when first needed; the functions it uses are all there from
-# 0.99.1 on), Qt's X11 platform plugin, the fonts that the window's serif
-# text resolves to. Wayland sessions and opening the help page and links use
-# the rest.
+# they load by name is listed here: Qt's X11 platform plugin, the fonts that
+# the window's serif text resolves to. Wayland sessions and opening the help
+# page and links use the rest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0 (>= 0.99.1), qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, pulseaudio | pipewire-pulse")
 
 # Debian's documentation files: the copyright note and the changelog.
