@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,8 +25,13 @@ namespace {
 // again after as long.
 constexpr auto kQuiet = std::chrono::milliseconds(500);
 constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
-// How often the writer looks at the clock while nothing comes.
-constexpr auto kTick = std::chrono::milliseconds(100);
+// How often the writer takes what has come and writes it (and, while nothing
+// comes, looks at the clock). The server's thread does not wake it for each
+// fragment: a wake-up costs more than copying a fragment, and the writer's
+// wake-ups would otherwise come as often as the fragments. A killed process
+// loses at most this much sound more than what the server still held, about
+// what the WAV header's refresh period (40 ms) already left unstated.
+constexpr auto kTick = std::chrono::milliseconds(50);
 
 int sampleBytes(SampleType type)
 {
@@ -42,9 +46,12 @@ int sampleBytes(SampleType type)
     return 4;
 }
 
-// One recording: the encoder fed by a writer thread from the chunks that the
-// record stream's handler queues on the sound server's thread. The server's
-// thread only copies; encoding and file I/O never hold it up.
+// One recording: the encoder fed by a writer thread from what the record
+// stream's handler queues on the sound server's thread. The server's thread
+// only copies; encoding and file I/O never hold it up. The writer takes what
+// has come every kTick, all of it at once; the first delivery (so that the
+// recording's first sound reaches the file at once) and the end wake it
+// sooner.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -78,18 +85,17 @@ public:
         std::lock_guard lock(mutex_);
         if (closing_)
             return;
-        Chunk chunk;
-        if (!spare_.empty()) {
-            chunk.bytes = std::move(spare_.back());
-            spare_.pop_back();
-        }
+        // The bytes join those already queued (the buffer's room is reused
+        // from batch to batch: no allocation once it has grown).
         if (data)
-            chunk.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
-        else
-            chunk.bytes.clear(), chunk.hole = bytes;
-        chunk.at = Timeline::Clock::now();
-        queue_.push_back(std::move(chunk));
-        ready_.notify_one();
+            pending_.insert(pending_.end(), static_cast<const uint8_t*>(data),
+                            static_cast<const uint8_t*>(data) + bytes);
+        deliveries_.push_back({data ? bytes : 0, data ? 0 : bytes, Timeline::Clock::now()});
+        if (!delivered_) {
+            delivered_ = true;
+            wake_ = true;
+            ready_.notify_one();
+        }
     }
 
     // Called on the server's thread when the stream dies by itself.
@@ -99,6 +105,7 @@ public:
         if (!closing_ && streamError_.empty())
             streamError_ = reason;
         closing_ = true;
+        wake_ = true;
         ready_.notify_one();
     }
 
@@ -130,6 +137,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
+            wake_ = true;
             ready_.notify_one();
         }
         const bool writing = writer_.joinable();
@@ -143,9 +151,11 @@ public:
     }
 
 private:
-    struct Chunk {
-        std::vector<uint8_t> bytes;
-        size_t hole = 0;
+    // One delivery of the stream: that many bytes of sound (in the queued
+    // bytes, in order) or a hole of that many bytes that the server marked.
+    struct Delivery {
+        size_t bytes;
+        size_t hole;
         Timeline::Clock::time_point at;  // when it came
     };
 
@@ -160,6 +170,37 @@ private:
         timeline_.filled(bytes);
     }
 
+    // Writes a batch taken from the queue: its deliveries in order, the
+    // sound of consecutive ones in one write. inHole and lastCame as in run().
+    void writeBatch(bool& inHole, Timeline::Clock::time_point& lastCame)
+    {
+        size_t offset = 0, run = 0;  // the sound not yet written: [offset, offset + run)
+        auto flush = [&] {
+            if (run > 0)
+                encoder_->write(batch_.data() + offset, run);
+            offset += run;
+            run = 0;
+        };
+        for (const Delivery& d : batchDeliveries_) {
+            const size_t size = d.hole > 0 ? d.hole : d.bytes;
+            if (inHole) {
+                // The sound that came now was recorded just before it came.
+                flush();
+                fill(timeline_.behind(d.at, size));
+                inHole = false;
+            }
+            lastCame = d.at;
+            timeline_.delivered(d.at, size);
+            if (d.hole > 0) {
+                flush();
+                encoder_->writeSilence(d.hole);
+            } else {
+                run += d.bytes;
+            }
+        }
+        flush();
+    }
+
     void run()
     {
         std::string error;
@@ -169,22 +210,21 @@ private:
         // hole that silence fills, up to the clock, when sound comes again.
         bool inHole = false;
         for (;;) {
-            Chunk chunk;
-            bool quiet = false;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait_for(lock, kTick, [this] { return !queue_.empty() || closing_; });
-                if (queue_.empty()) {
-                    if (closing_)
-                        break;
-                    quiet = true;
-                } else {
-                    chunk = std::move(queue_.front());
-                    queue_.pop_front();
-                }
+                ready_.wait_for(lock, kTick, [this] { return wake_; });
+                wake_ = false;
+                // All that has come is taken at once; the emptied buffers of
+                // the last batch take its place.
+                batch_.clear();
+                batchDeliveries_.clear();
+                batch_.swap(pending_);
+                batchDeliveries_.swap(deliveries_);
+                if (batchDeliveries_.empty() && closing_)
+                    break;
             }
             try {
-                if (quiet) {
+                if (batchDeliveries_.empty()) {
                     const Clock::time_point now = Clock::now();
                     if (now - lastCame < kQuiet || now - lastAsked < kQuiet)
                         continue;
@@ -199,33 +239,18 @@ private:
                     fill(timeline_.behind(lastAsked, stillOnItsWay()));
                     continue;
                 }
-                const size_t size = chunk.hole > 0 ? chunk.hole : chunk.bytes.size();
-                if (inHole) {
-                    // The sound that came now was recorded just before it came.
-                    fill(timeline_.behind(chunk.at, size));
-                    inHole = false;
-                }
-                lastCame = chunk.at;
-                timeline_.delivered(chunk.at, size);
-                if (chunk.hole > 0)
-                    encoder_->writeSilence(chunk.hole);
-                else
-                    encoder_->write(chunk.bytes.data(), chunk.bytes.size());
+                writeBatch(inHole, lastCame);
             } catch (const std::exception& e) {
                 error = e.what();
                 break;
             }
-            // The buffers go back for reuse, so a long recording allocates
-            // nothing after its first few fragments.
-            std::lock_guard lock(mutex_);
-            if (spare_.size() < 16)
-                spare_.push_back(std::move(chunk.bytes));
         }
         RecordStream* stream;
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            queue_.clear();
+            pending_.clear();
+            deliveries_.clear();
             stream = stream_.get();
         }
         // After a write error the stream is of no more use: let it go now
@@ -264,8 +289,14 @@ private:
     std::thread writer_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Chunk> queue_;
-    std::vector<std::vector<uint8_t>> spare_;
+    // Queued by the server's thread: the sound's bytes and the deliveries.
+    std::vector<uint8_t> pending_;
+    std::vector<Delivery> deliveries_;
+    bool delivered_ = false;  // something has come
+    bool wake_ = false;       // the writer is to take what is queued now
+    // The batch the writer took, its own while it writes it.
+    std::vector<uint8_t> batch_;
+    std::vector<Delivery> batchDeliveries_;
     bool closing_ = false;
     bool stopping_ = false;
     bool finished_ = false;
