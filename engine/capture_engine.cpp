@@ -51,7 +51,8 @@ int sampleBytes(SampleType type)
 // only copies; encoding and file I/O never hold it up. The writer takes what
 // has come every kTick, all of it at once; the first delivery (so that the
 // recording's first sound reaches the file at once) and the end wake it
-// sooner.
+// sooner. While nothing comes it sleeps until the quiet is worth a question
+// to the server, and the next delivery wakes it.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -91,8 +92,8 @@ public:
             pending_.insert(pending_.end(), static_cast<const uint8_t*>(data),
                             static_cast<const uint8_t*>(data) + bytes);
         deliveries_.push_back({data ? bytes : 0, data ? 0 : bytes, Timeline::Clock::now()});
-        if (!delivered_) {
-            delivered_ = true;
+        if (idle_) {
+            idle_ = false;
             wake_ = true;
             ready_.notify_one();
         }
@@ -212,7 +213,13 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait_for(lock, kTick, [this] { return wake_; });
+                // Idle (the last take was empty, or nothing has come yet):
+                // until the next delivery, or the moment to ask the server
+                // about the quiet.
+                const auto wait =
+                    idle_ ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
+                          : Clock::duration(kTick);
+                ready_.wait_for(lock, wait, [this] { return wake_; });
                 wake_ = false;
                 // All that has come is taken at once; the emptied buffers of
                 // the last batch take its place.
@@ -222,6 +229,7 @@ private:
                 batchDeliveries_.swap(deliveries_);
                 if (batchDeliveries_.empty() && closing_)
                     break;
+                idle_ = batchDeliveries_.empty();
             }
             try {
                 if (batchDeliveries_.empty()) {
@@ -292,8 +300,8 @@ private:
     // Queued by the server's thread: the sound's bytes and the deliveries.
     std::vector<uint8_t> pending_;
     std::vector<Delivery> deliveries_;
-    bool delivered_ = false;  // something has come
-    bool wake_ = false;       // the writer is to take what is queued now
+    bool idle_ = true;   // the writer found nothing at its last take: a delivery wakes it
+    bool wake_ = false;  // the writer is to take what is queued now
     // The batch the writer took, its own while it writes it.
     std::vector<uint8_t> batch_;
     std::vector<Delivery> batchDeliveries_;
