@@ -1,5 +1,6 @@
 #include "capture_engine.h"
 
+#include "delivery_queue.h"
 #include "device_monitor.h"
 #include "encoder.h"
 #include "formats.h"
@@ -7,8 +8,8 @@
 #include "pulse_client.h"
 #include "timeline.h"
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -49,10 +50,9 @@ int sampleBytes(SampleType type)
 // One recording: the encoder fed by a writer thread from what the record
 // stream's handler queues on the sound server's thread. The server's thread
 // only copies; encoding and file I/O never hold it up. The writer takes what
-// has come every kTick, all of it at once; the first delivery (so that the
-// recording's first sound reaches the file at once) and the end wake it
-// sooner. While nothing comes it sleeps until the quiet is worth a question
-// to the server, and the next delivery wakes it.
+// has come every kTick, all of it at once (see DeliveryQueue); while nothing
+// comes it sleeps until the quiet is worth a question to the server, and the
+// next delivery wakes it.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -81,23 +81,7 @@ public:
     ~Session() { end(); }
 
     // Called on the server's thread.
-    void onData(const void* data, size_t bytes)
-    {
-        std::lock_guard lock(mutex_);
-        if (closing_)
-            return;
-        // The bytes join those already queued (the buffer's room is reused
-        // from batch to batch: no allocation once it has grown).
-        if (data)
-            pending_.insert(pending_.end(), static_cast<const uint8_t*>(data),
-                            static_cast<const uint8_t*>(data) + bytes);
-        deliveries_.push_back({data ? bytes : 0, data ? 0 : bytes, Timeline::Clock::now()});
-        if (idle_) {
-            idle_ = false;
-            wake_ = true;
-            ready_.notify_one();
-        }
-    }
+    void onData(const void* data, size_t bytes) { queue_.push(data, bytes, Timeline::Clock::now()); }
 
     // Called on the server's thread when the stream dies by itself.
     void onEnd(const std::string& reason)
@@ -106,8 +90,7 @@ public:
         if (!closing_ && streamError_.empty())
             streamError_ = reason;
         closing_ = true;
-        wake_ = true;
-        ready_.notify_one();
+        queue_.close();
     }
 
     void attach(std::unique_ptr<RecordStream> stream)
@@ -138,9 +121,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            wake_ = true;
-            ready_.notify_one();
         }
+        queue_.close();
         const bool writing = writer_.joinable();
         if (writing)
             writer_.join();
@@ -152,13 +134,7 @@ public:
     }
 
 private:
-    // One delivery of the stream: that many bytes of sound (in the queued
-    // bytes, in order) or a hole of that many bytes that the server marked.
-    struct Delivery {
-        size_t bytes;
-        size_t hole;
-        Timeline::Clock::time_point at;  // when it came
-    };
+    using Delivery = DeliveryQueue::Delivery;
 
     size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
 
@@ -178,11 +154,11 @@ private:
         size_t offset = 0, run = 0;  // the sound not yet written: [offset, offset + run)
         auto flush = [&] {
             if (run > 0)
-                encoder_->write(batch_.data() + offset, run);
+                encoder_->write(batch_.bytes.data() + offset, run);
             offset += run;
             run = 0;
         };
-        for (const Delivery& d : batchDeliveries_) {
+        for (const Delivery& d : batch_.deliveries) {
             const size_t size = d.hole > 0 ? d.hole : d.bytes;
             if (inHole) {
                 // The sound that came now was recorded just before it came.
@@ -211,28 +187,15 @@ private:
         // hole that silence fills, up to the clock, when sound comes again.
         bool inHole = false;
         for (;;) {
-            {
-                std::unique_lock lock(mutex_);
-                // Idle (the last take was empty, or nothing has come yet):
-                // until the next delivery, or the moment to ask the server
-                // about the quiet.
-                const auto wait =
-                    idle_ ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
-                          : Clock::duration(kTick);
-                ready_.wait_for(lock, wait, [this] { return wake_; });
-                wake_ = false;
-                // All that has come is taken at once; the emptied buffers of
-                // the last batch take its place.
-                batch_.clear();
-                batchDeliveries_.clear();
-                batch_.swap(pending_);
-                batchDeliveries_.swap(deliveries_);
-                if (batchDeliveries_.empty() && closing_)
-                    break;
-                idle_ = batchDeliveries_.empty();
-            }
+            // Idle (nothing came at the last take, or nothing yet): until the
+            // next delivery, or the moment to ask the server about the quiet.
+            const auto wait =
+                queue_.idle() ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
+                              : Clock::duration(kTick);
+            if (!queue_.take(batch_, wait))
+                break;
             try {
-                if (batchDeliveries_.empty()) {
+                if (batch_.empty()) {
                     const Clock::time_point now = Clock::now();
                     if (now - lastCame < kQuiet || now - lastAsked < kQuiet)
                         continue;
@@ -257,10 +220,10 @@ private:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            pending_.clear();
-            deliveries_.clear();
             stream = stream_.get();
         }
+        // After an error what is still queued, or still comes, is not written.
+        queue_.discard();
         // After a write error the stream is of no more use: let it go now
         // rather than at the next call. (It is only destroyed after this
         // thread has ended.)
@@ -296,15 +259,8 @@ private:
     std::unique_ptr<RecordStream> stream_;
     std::thread writer_;
     mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    // Queued by the server's thread: the sound's bytes and the deliveries.
-    std::vector<uint8_t> pending_;
-    std::vector<Delivery> deliveries_;
-    bool idle_ = true;   // the writer found nothing at its last take: a delivery wakes it
-    bool wake_ = false;  // the writer is to take what is queued now
-    // The batch the writer took, its own while it writes it.
-    std::vector<uint8_t> batch_;
-    std::vector<Delivery> batchDeliveries_;
+    DeliveryQueue queue_;
+    DeliveryQueue::Batch batch_;  // the writer's, the batch it writes
     bool closing_ = false;
     bool stopping_ = false;
     bool finished_ = false;
