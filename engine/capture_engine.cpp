@@ -33,6 +33,9 @@ constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
 // loses at most this much sound more than what the server still held, about
 // what the WAV header's refresh period (40 ms) already left unstated.
 constexpr auto kTick = std::chrono::milliseconds(50);
+// For this long from the start the writer takes each delivery as it comes:
+// the first sound is in the file as soon as the encoder has a frame of it.
+constexpr auto kEagerStart = std::chrono::milliseconds(250);
 
 int sampleBytes(SampleType type)
 {
@@ -50,9 +53,10 @@ int sampleBytes(SampleType type)
 // One recording: the encoder fed by a writer thread from what the record
 // stream's handler queues on the sound server's thread. The server's thread
 // only copies; encoding and file I/O never hold it up. The writer takes what
-// has come every kTick, all of it at once (see DeliveryQueue); while nothing
-// comes it sleeps until the quiet is worth a question to the server, and the
-// next delivery wakes it.
+// has come every kTick, all of it at once (see DeliveryQueue), after the
+// first kEagerStart, which it takes delivery by delivery; while nothing comes
+// it sleeps until the quiet is worth a question to the server, and the next
+// delivery wakes it.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -68,7 +72,8 @@ public:
     Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
             std::function<bool()> serverAnswers)
         : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
-          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond)
+          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond),
+          queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
     {}
 
     // Hands over the encoder (its file is made) and starts writing.

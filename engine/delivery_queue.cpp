@@ -1,5 +1,7 @@
 #include "delivery_queue.h"
 
+#include <algorithm>
+
 namespace quorvel::engine {
 
 void DeliveryQueue::push(const void* data, size_t bytes, Clock::time_point at)
@@ -11,7 +13,9 @@ void DeliveryQueue::push(const void* data, size_t bytes, Clock::time_point at)
         pending_.bytes.insert(pending_.bytes.end(), static_cast<const uint8_t*>(data),
                               static_cast<const uint8_t*>(data) + bytes);
     pending_.deliveries.push_back({data ? bytes : 0, data ? 0 : bytes, at});
-    if (idle_) {
+    const bool eager = eagerBytes_ > 0;
+    eagerBytes_ -= std::min(eagerBytes_, bytes);
+    if (idle_ || eager) {
         idle_ = false;
         wake_ = true;
         ready_.notify_one();

@@ -106,6 +106,30 @@ TEST(DeliveryQueue, ATakerThatFoundSomethingWaitsOutItsTimeAndOneThatFoundNothin
     EXPECT_EQ(textOf(batch), "d");
 }
 
+TEST(DeliveryQueue, EachDeliveryOfTheFirstBytesWakesTheTaker)
+{
+    DeliveryQueue queue(3);
+    DeliveryQueue::Batch batch;
+    queue.push("ab", 2, Clock::now());
+    ASSERT_TRUE(queue.take(batch, 0ms));
+    ASSERT_FALSE(queue.idle());
+
+    // Busy, but the third byte is still among the first three.
+    auto taken = takeAsync(queue, batch, 60s);
+    queue.push("cd", 2, Clock::now());
+    ASSERT_EQ(taken.wait_for(10s), std::future_status::ready) << "a delivery of the first bytes did not wake it";
+    EXPECT_TRUE(taken.get());
+    EXPECT_EQ(textOf(batch), "cd");
+
+    // Past them: the wait is waited out.
+    const auto before = Clock::now();
+    taken = takeAsync(queue, batch, 300ms);
+    queue.push("e", 1, Clock::now());
+    ASSERT_TRUE(taken.get());
+    EXPECT_GE(Clock::now() - before, 300ms);
+    EXPECT_EQ(textOf(batch), "e");
+}
+
 TEST(DeliveryQueue, DiscardDropsWhatIsQueuedAndTakesInNoMore)
 {
     DeliveryQueue queue;
