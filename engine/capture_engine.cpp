@@ -3,6 +3,7 @@
 #include "delivery_queue.h"
 #include "device_monitor.h"
 #include "encoder.h"
+#include "file_sink.h"
 #include "formats.h"
 #include "out_of_range.h"
 #include "pulse_client.h"
@@ -29,10 +30,12 @@ constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
 // How often the writer takes what has come and writes it (and, while nothing
 // comes, looks at the clock). The server's thread does not wake it for each
 // fragment: a wake-up costs more than copying a fragment, and the writer's
-// wake-ups would otherwise come as often as the fragments. A killed process
-// loses at most this much sound more than what the server still held, about
-// what the WAV header's refresh period (40 ms) already left unstated.
-constexpr auto kTick = std::chrono::milliseconds(50);
+// wake-ups would otherwise come as often as the fragments. What waits here is
+// lost when the process is killed: the WAV header's refresh period (see
+// FileSink::kRefreshMs) leaves as much unstated, so a killed WAV recording
+// loses about what it would lose without the wait; a WMA or MP3 one loses up
+// to this much more.
+constexpr auto kTick = std::chrono::milliseconds(FileSink::kRefreshMs);
 // For this long from the start the writer takes each delivery as it comes:
 // the first sound is in the file as soon as the encoder has a frame of it.
 constexpr auto kEagerStart = std::chrono::milliseconds(250);
