@@ -230,7 +230,8 @@ private:
             closing_ = true;
             stream = stream_.get();
         }
-        // After an error what is still queued, or still comes, is not written.
+        // Nothing more is taken in; after an error, what was still queued is
+        // dropped.
         queue_.discard();
         // After a write error the stream is of no more use: let it go now
         // rather than at the next call. (It is only destroyed after this
