@@ -1,16 +1,17 @@
 #include "capture_engine.h"
 
+#include "delivery_queue.h"
 #include "device_monitor.h"
 #include "early_connection.h"
 #include "encoder.h"
+#include "file_sink.h"
 #include "formats.h"
 #include "out_of_range.h"
 #include "pulse_client.h"
 #include "timeline.h"
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,8 +28,18 @@ namespace {
 // again after as long.
 constexpr auto kQuiet = std::chrono::milliseconds(500);
 constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
-// How often the writer looks at the clock while nothing comes.
-constexpr auto kTick = std::chrono::milliseconds(100);
+// How often the writer takes what has come and writes it (and, while nothing
+// comes, looks at the clock). The server's thread does not wake it for each
+// fragment: a wake-up costs more than copying a fragment, and the writer's
+// wake-ups would otherwise come as often as the fragments. What waits here is
+// lost when the process is killed: the WAV header's refresh period (see
+// FileSink::kRefreshMs) leaves as much unstated, so a killed WAV recording
+// loses about what it would lose without the wait; a WMA or MP3 one loses up
+// to this much more.
+constexpr auto kTick = std::chrono::milliseconds(FileSink::kRefreshMs);
+// For this long from the start the writer takes each delivery as it comes:
+// the first sound is in the file as soon as the encoder has a frame of it.
+constexpr auto kEagerStart = std::chrono::milliseconds(250);
 
 int sampleBytes(SampleType type)
 {
@@ -43,9 +54,13 @@ int sampleBytes(SampleType type)
     return 4;
 }
 
-// One recording: the encoder fed by a writer thread from the chunks that the
-// record stream's handler queues on the sound server's thread. The server's
-// thread only copies; encoding and file I/O never hold it up.
+// One recording: the encoder fed by a writer thread from what the record
+// stream's handler queues on the sound server's thread. The server's thread
+// only copies; encoding and file I/O never hold it up. The writer takes what
+// has come every kTick, all of it at once (see DeliveryQueue), after the
+// first kEagerStart, which it takes delivery by delivery; while nothing comes
+// it sleeps until the quiet is worth a question to the server, and the next
+// delivery wakes it.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -61,7 +76,8 @@ public:
     Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
             std::function<bool()> serverAnswers)
         : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
-          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond)
+          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond),
+          queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
     {}
 
     // Hands over the encoder (its file is made) and starts writing.
@@ -74,24 +90,7 @@ public:
     ~Session() { end(); }
 
     // Called on the server's thread.
-    void onData(const void* data, size_t bytes)
-    {
-        std::lock_guard lock(mutex_);
-        if (closing_)
-            return;
-        Chunk chunk;
-        if (!spare_.empty()) {
-            chunk.bytes = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        if (data)
-            chunk.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
-        else
-            chunk.bytes.clear(), chunk.hole = bytes;
-        chunk.at = Timeline::Clock::now();
-        queue_.push_back(std::move(chunk));
-        ready_.notify_one();
-    }
+    void onData(const void* data, size_t bytes) { queue_.push(data, bytes, Timeline::Clock::now()); }
 
     // Called on the server's thread when the stream dies by itself.
     void onEnd(const std::string& reason)
@@ -100,7 +99,7 @@ public:
         if (!closing_ && streamError_.empty())
             streamError_ = reason;
         closing_ = true;
-        ready_.notify_one();
+        queue_.close();
     }
 
     void attach(std::unique_ptr<RecordStream> stream)
@@ -131,8 +130,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            ready_.notify_one();
         }
+        queue_.close();
         const bool writing = writer_.joinable();
         if (writing)
             writer_.join();
@@ -144,11 +143,7 @@ public:
     }
 
 private:
-    struct Chunk {
-        std::vector<uint8_t> bytes;
-        size_t hole = 0;
-        Timeline::Clock::time_point at;  // when it came
-    };
+    using Delivery = DeliveryQueue::Delivery;
 
     size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
 
@@ -161,6 +156,37 @@ private:
         timeline_.filled(bytes);
     }
 
+    // Writes a batch taken from the queue: its deliveries in order, the
+    // sound of consecutive ones in one write. inHole and lastCame as in run().
+    void writeBatch(bool& inHole, Timeline::Clock::time_point& lastCame)
+    {
+        size_t offset = 0, run = 0;  // the sound not yet written: [offset, offset + run)
+        auto flush = [&] {
+            if (run > 0)
+                encoder_->write(batch_.bytes.data() + offset, run);
+            offset += run;
+            run = 0;
+        };
+        for (const Delivery& d : batch_.deliveries) {
+            const size_t size = d.hole > 0 ? d.hole : d.bytes;
+            if (inHole) {
+                // The sound that came now was recorded just before it came.
+                flush();
+                fill(timeline_.behind(d.at, size));
+                inHole = false;
+            }
+            lastCame = d.at;
+            timeline_.delivered(d.at, size);
+            if (d.hole > 0) {
+                flush();
+                encoder_->writeSilence(d.hole);
+            } else {
+                run += d.bytes;
+            }
+        }
+        flush();
+    }
+
     void run()
     {
         std::string error;
@@ -170,22 +196,15 @@ private:
         // hole that silence fills, up to the clock, when sound comes again.
         bool inHole = false;
         for (;;) {
-            Chunk chunk;
-            bool quiet = false;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait_for(lock, kTick, [this] { return !queue_.empty() || closing_; });
-                if (queue_.empty()) {
-                    if (closing_)
-                        break;
-                    quiet = true;
-                } else {
-                    chunk = std::move(queue_.front());
-                    queue_.pop_front();
-                }
-            }
+            // Idle (nothing came at the last take, or nothing yet): until the
+            // next delivery, or the moment to ask the server about the quiet.
+            const auto wait =
+                queue_.idle() ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
+                              : Clock::duration(kTick);
+            if (!queue_.take(batch_, wait))
+                break;
             try {
-                if (quiet) {
+                if (batch_.empty()) {
                     const Clock::time_point now = Clock::now();
                     if (now - lastCame < kQuiet || now - lastAsked < kQuiet)
                         continue;
@@ -200,35 +219,21 @@ private:
                     fill(timeline_.behind(lastAsked, stillOnItsWay()));
                     continue;
                 }
-                const size_t size = chunk.hole > 0 ? chunk.hole : chunk.bytes.size();
-                if (inHole) {
-                    // The sound that came now was recorded just before it came.
-                    fill(timeline_.behind(chunk.at, size));
-                    inHole = false;
-                }
-                lastCame = chunk.at;
-                timeline_.delivered(chunk.at, size);
-                if (chunk.hole > 0)
-                    encoder_->writeSilence(chunk.hole);
-                else
-                    encoder_->write(chunk.bytes.data(), chunk.bytes.size());
+                writeBatch(inHole, lastCame);
             } catch (const std::exception& e) {
                 error = e.what();
                 break;
             }
-            // The buffers go back for reuse, so a long recording allocates
-            // nothing after its first few fragments.
-            std::lock_guard lock(mutex_);
-            if (spare_.size() < 16)
-                spare_.push_back(std::move(chunk.bytes));
         }
         RecordStream* stream;
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            queue_.clear();
             stream = stream_.get();
         }
+        // Nothing more is taken in; after an error, what was still queued is
+        // dropped.
+        queue_.discard();
         // After a write error the stream is of no more use: let it go now
         // rather than at the next call. (It is only destroyed after this
         // thread has ended.)
@@ -264,9 +269,8 @@ private:
     std::unique_ptr<RecordStream> stream_;
     std::thread writer_;
     mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Chunk> queue_;
-    std::vector<std::vector<uint8_t>> spare_;
+    DeliveryQueue queue_;
+    DeliveryQueue::Batch batch_;  // the writer's, the batch it writes
     bool closing_ = false;
     bool stopping_ = false;
     bool finished_ = false;

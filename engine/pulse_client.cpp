@@ -530,10 +530,9 @@ void RecordStream::readCallback(pa_stream*, size_t, void* data)
 
 void RecordStream::readAvailable()
 {
+    // Fragment by fragment until peek finds nothing more (no data and no
+    // hole: bytes 0).
     while (stream_) {
-        size_t readable = pa_stream_readable_size(stream_);
-        if (readable == 0 || readable == static_cast<size_t>(-1))
-            break;
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
