@@ -23,16 +23,6 @@ using Names = std::vector<std::string>;
 
 const Names kOwnDevices{"Monitor of Low", "Monitor of High"};
 
-std::string errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 // Puts PULSE_SERVER back as it was when the test began.
 class SavedServer {
 public:

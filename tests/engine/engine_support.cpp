@@ -1,4 +1,5 @@
 #include "engine_support.h"
+#include "error.h"
 #include "process.h"
 
 #include <cmath>
@@ -348,6 +349,16 @@ int indexOf(const std::vector<std::string>& list, const std::string& name)
         if (list[i] == name)
             return static_cast<int>(i);
     return -1;
+}
+
+std::string errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const quorvel::engine::Error& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace enginetest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -14,6 +15,8 @@ namespace enginetest {
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string run(const std::string& command, int* status = nullptr);
 std::string quote(const std::string& text);
+// What the engine's Error thrown by the call says; empty when it throws none.
+std::string errorOf(const std::function<void()>& call);
 
 // A fresh folder, removed with everything in it.
 class ScratchDir {

@@ -33,16 +33,6 @@ double since(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-std::string errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 bool waitForEnd(CaptureEngine& engine, double timeout)
 {
     auto until = Clock::now() + std::chrono::duration<double>(timeout);

@@ -53,16 +53,6 @@ bool waitForEnd(CaptureEngine& engine, double timeout)
     return !engine.recording();
 }
 
-std::string errorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 using testsupport::readLine;
 using testsupport::spawn;
 
