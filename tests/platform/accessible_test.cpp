@@ -3,6 +3,7 @@
 // class and style, labels of combo boxes, annotated names, the frame/dialog
 // roles with the modal state, actions, and the events sent on a change of
 // text or check state.
+#include "dialog_template.h"
 #include "bridge.h"
 #include "dlgtemplate.h"
 #include "user_testing.h"
@@ -54,21 +55,7 @@ const DLGITEM_DATA kItems[] = {
     {BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED | WS_VISIBLE, 0, 120, 100, 50, 14, kDisabled, "BUTTON", "Later"},
 };
 
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    0,
-                                    0,
-                                    240,
-                                    130,
-                                    "Settings",
-                                    9,
-                                    0,
-                                    FALSE,
-                                    0,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("Settings", 240, 130, kItems);
 
 QAccessibleInterface* accessibleOf(HWND hwnd)
 {

@@ -1,5 +1,6 @@
 // The framework's window classes: message maps and reflection, data
 // exchange, modal dialogs, exceptions in handlers, owner drawing.
+#include "dialog_template.h"
 #include "diagnostics.h"
 #include "message_boxes.h"
 #include "user_testing.h"
@@ -40,21 +41,7 @@ const DLGITEM_DATA kItems[] = {
     {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 100, 82, 50, 14, IDOK, "BUTTON", "OK"},
 };
 
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    0,
-                                    0,
-                                    170,
-                                    100,
-                                    "Afx test",
-                                    9,
-                                    0,
-                                    FALSE,
-                                    DEFAULT_CHARSET,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("Afx test", 170, 100, kItems);
 
 const DLGITEM_DATA kBrokenItems[] = {
     {WS_VISIBLE, 0, 1, 1, 10, 10, 1, "STATIC", "x"},

@@ -3,6 +3,7 @@
 // the arrow keys on the closed box make none. When it opens it shows the
 // box's items in the box's font, and the box's height and size hint follow
 // every font it is given.
+#include "dialog_template.h"
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,7 @@ const DLGITEM_DATA kItems[] = {
 
 // A template font well apart from the application's, so that a list that
 // took the application's font would show it.
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    0,
-                                    0,
-                                    170,
-                                    100,
-                                    "Lists",
-                                    16,
-                                    FW_NORMAL,
-                                    FALSE,
-                                    DEFAULT_CHARSET,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("Lists", 170, 100, kItems, 16);
 
 const char* const kTexts[] = {"Mono", "Stereo", "Quad"};
 

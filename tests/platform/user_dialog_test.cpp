@@ -1,6 +1,7 @@
 // Dialogs of the window manager: templates and dialog units, failing
 // creation, modal loops, the dialog keyboard interface, caption removal and
 // the system menu.
+#include "dialog_template.h"
 #include "diagnostics.h"
 #include "user_testing.h"
 
@@ -29,21 +30,7 @@ const DLGITEM_DATA kItems[] = {
     {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 100, 22, 60, 80, 106, "COMBOBOX", ""},
 };
 
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    7,
-                                    9,
-                                    180,
-                                    100,
-                                    "Test dialog",
-                                    9,
-                                    FW_NORMAL,
-                                    FALSE,
-                                    DEFAULT_CHARSET,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("Test dialog", 180, 100, kItems, 9, 7, 9);
 
 // A dialog procedure that records commands and ends the dialog on IDOK and
 // IDCANCEL.

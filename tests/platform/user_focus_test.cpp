@@ -3,6 +3,7 @@
 // pixels), the highlighted selection of a focused list, ODS_FOCUS for
 // owner-drawn buttons, and Esc / Enter / Space / arrows inside an open list,
 // which belong to the list and never reach the dialog.
+#include "dialog_template.h"
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,7 @@ const DLGITEM_DATA kItems[] = {
     {WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 80, 60, 40, 14, kOther, "BUTTON", "Other"},
 };
 
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    0,
-                                    0,
-                                    170,
-                                    90,
-                                    "Focus",
-                                    9,
-                                    FW_NORMAL,
-                                    FALSE,
-                                    DEFAULT_CHARSET,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("Focus", 170, 90, kItems);
 
 std::vector<WPARAM> g_commands;
 std::vector<UINT> g_ownerStates;

@@ -1,5 +1,6 @@
 // One dialog with every kind of control, shown on a real X server, rendered
 // to /tmp/quorvel_all_controls.png and checked at a few places.
+#include "dialog_template.h"
 #include "afxwin.h"
 #include "user_internal.h"
 
@@ -28,21 +29,7 @@ const DLGITEM_DATA kItems[] = {
     {WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 10, 70, 90, 80, 400, "COMBOBOX", ""},
 };
 
-const DLGTEMPLATE_DATA kTemplate = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                    0,
-                                    0,
-                                    0,
-                                    230,
-                                    145,
-                                    "All controls",
-                                    9,
-                                    0,
-                                    FALSE,
-                                    DEFAULT_CHARSET,
-                                    "Times New Roman",
-                                    kItems,
-                                    int(sizeof(kItems) / sizeof(kItems[0])),
-                                    TRUE};
+const DLGTEMPLATE_DATA kTemplate = ModalTemplate("All controls", 230, 145, kItems);
 
 const COLORREF kDrawn = RGB(255, 128, 0);
 const COLORREF kTint = RGB(180, 220, 255);
