@@ -8,6 +8,7 @@
 #include "formats.h"
 #include "out_of_range.h"
 #include "pulse_client.h"
+#include "reconnection.h"
 #include "timeline.h"
 
 #include <algorithm>
@@ -66,19 +67,28 @@ int sampleBytes(SampleType type)
 // leaves an existing file of the same name untouched. What arrives before the
 // encoder is there waits in the queue.
 //
-// A recording that ends by itself (write error, stream gone, server stalled)
-// is reported to the end handler once the file is finished; one that end()
-// ends is not.
+// A stream that dies by itself (server gone, device gone) is waited for
+// (see Reconnection): while it is away the writer fills the time with
+// silence, and a stream opened again takes its place.
+//
+// A recording that ends by itself (write error, server stalled, server or
+// device gone for longer than the wait) is reported to the end handler once
+// the file is finished; one that end() ends is not.
 class Session {
 public:
-    // bytesPerSecond and frameBytes of the stream's sample layout;
-    // serverAnswers makes a round trip to the server (see PulseClient::answers).
-    Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
-            std::function<bool()> serverAnswers)
-        : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
-          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond),
-          queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
+    // bytesPerSecond and frameBytes of the stream's sample layout.
+    Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes)
+        : onEnded_(std::move(onEnded)), timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()),
+          bytesPerSecond_(bytesPerSecond), queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
     {}
+
+    // The stream is opened again on `device`, when it dies, by `open`.
+    void keepThrough(const SourceInfo& device, Reconnection::Open open)
+    {
+        reconnection_ = std::make_unique<Reconnection>(
+            device, std::move(open),
+            [this](std::unique_ptr<RecordStream> stream, PulseClient& client) { reattach(std::move(stream), client); });
+    }
 
     // Hands over the encoder (its file is made) and starts writing.
     void begin(std::unique_ptr<Encoder> encoder)
@@ -93,19 +103,22 @@ public:
     void onData(const void* data, size_t bytes) { queue_.push(data, bytes, Timeline::Clock::now()); }
 
     // Called on the server's thread when the stream dies by itself.
-    void onEnd(const std::string& reason)
+    void onEnd(StreamLoss why)
     {
-        std::lock_guard lock(mutex_);
-        if (!closing_ && streamError_.empty())
-            streamError_ = reason;
-        closing_ = true;
-        queue_.close();
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_ || stopping_)
+                return;
+        }
+        reconnection_->lost(why, Timeline::Clock::now());
     }
 
-    void attach(std::unique_ptr<RecordStream> stream)
+    // The stream, on the client it runs on.
+    void attach(std::unique_ptr<RecordStream> stream, PulseClient& client)
     {
         std::lock_guard lock(mutex_);
         stream_ = std::move(stream);
+        client_ = &client;
     }
 
     bool finished() const
@@ -119,10 +132,16 @@ public:
     // error of the recording, or an empty string.
     std::string end()
     {
-        RecordStream* stream;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+        }
+        // No stream is opened again, nor replaced, from here on.
+        if (reconnection_)
+            reconnection_->stop();
+        RecordStream* stream;
+        {
+            std::lock_guard lock(mutex_);
             stream = stream_.get();
         }
         if (stream)
@@ -144,6 +163,32 @@ public:
 
 private:
     using Delivery = DeliveryQueue::Delivery;
+
+    // A stream opened again after a loss takes the dead one's place, unless
+    // the recording is ending.
+    void reattach(std::unique_ptr<RecordStream> stream, PulseClient& client)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!closing_ && !stopping_) {
+                std::swap(stream, stream_);
+                client_ = &client;
+            }
+        }
+        // The one let go is closed without the lock: its server's thread
+        // may be waiting for it.
+        stream.reset();
+    }
+
+    bool serverAnswers()
+    {
+        PulseClient* client;
+        {
+            std::lock_guard lock(mutex_);
+            client = client_;
+        }
+        return client->answers();
+    }
 
     size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
 
@@ -189,7 +234,8 @@ private:
 
     void run()
     {
-        std::string error;
+        std::string error;  // a write error, or a server that does not answer
+        std::string gone;   // the server or the device stayed away
         using Clock = Timeline::Clock;
         Clock::time_point lastCame = Clock::now(), lastAsked = lastCame;
         // Set once the server has answered while the source was quiet: a
@@ -198,17 +244,33 @@ private:
         for (;;) {
             // Idle (nothing came at the last take, or nothing yet): until the
             // next delivery, or the moment to ask the server about the quiet.
+            // While a lost stream is waited for, the silence keeps up with
+            // the clock at every tick.
             const auto wait =
-                queue_.idle() ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
-                              : Clock::duration(kTick);
+                queue_.idle() && !reconnection_->waiting()
+                    ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
+                    : Clock::duration(kTick);
             if (!queue_.take(batch_, wait))
                 break;
             try {
                 if (batch_.empty()) {
                     const Clock::time_point now = Clock::now();
+                    if (reconnection_->waiting()) {
+                        gone = reconnection_->overdue(now);
+                        if (!gone.empty()) {
+                            reconnection_->giveUp();
+                            break;
+                        }
+                        inHole = true;
+                        fill(timeline_.behind(now, stillOnItsWay()));
+                        continue;
+                    }
                     if (now - lastCame < kQuiet || now - lastAsked < kQuiet)
                         continue;
-                    if (!serverAnswers_()) {
+                    if (!serverAnswers()) {
+                        // The connection was lost meanwhile: that is waited for.
+                        if (reconnection_->waiting())
+                            continue;
                         const auto silent = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - lastCame);
                         error = "The sound server stopped delivering sound and does not answer: nothing came for " +
                                 std::to_string(silent.count()) + " seconds, so the recording was ended.";
@@ -241,7 +303,7 @@ private:
             stream->close();
         // Keep what was written: finish the file even after a failure.
         try {
-            // Stopped in a hole: it lasts up to now.
+            // Stopped, or given up, in a hole: it lasts up to now.
             if (inHole && error.empty())
                 fill(timeline_.behind(Clock::now(), 0));
             encoder_->finish();
@@ -252,7 +314,7 @@ private:
         std::string reason;
         {
             std::lock_guard lock(mutex_);
-            error_ = !error.empty() ? error : streamError_;
+            error_ = !error.empty() ? error : gone;
             finished_ = true;
             if (!stopping_)
                 reason = error_;
@@ -262,11 +324,13 @@ private:
     }
 
     const CaptureEngine::EndHandler onEnded_;
-    const std::function<bool()> serverAnswers_;
     Timeline timeline_;  // the writer thread's
     const int64_t bytesPerSecond_;
     std::unique_ptr<Encoder> encoder_;
+    // Its client carries the streams it opens: it goes after them.
+    std::unique_ptr<Reconnection> reconnection_;
     std::unique_ptr<RecordStream> stream_;
+    PulseClient* client_ = nullptr;  // the stream's
     std::thread writer_;
     mutable std::mutex mutex_;
     DeliveryQueue queue_;
@@ -274,7 +338,6 @@ private:
     bool closing_ = false;
     bool stopping_ = false;
     bool finished_ = false;
-    std::string streamError_;
     std::string error_;
 };
 
@@ -368,14 +431,21 @@ struct CaptureEngine::Impl {
         // The stream opens first, so that the recording begins at the
         // start: what it captures while the codec module loads and the
         // encoder makes its file waits in the queue.
-        const int frameBytes = params.channels * sampleBytes(inputSampleType(params));
-        auto session = std::make_unique<Session>(onEnded, static_cast<int64_t>(params.sampleRate) * frameBytes,
-                                                 frameBytes, [&pa] { return pa.answers(); });
+        const SampleType type = inputSampleType(params);
+        const int frameBytes = params.channels * sampleBytes(type);
+        auto session =
+            std::make_unique<Session>(onEnded, static_cast<int64_t>(params.sampleRate) * frameBytes, frameBytes);
         Session* s = session.get();
-        s->attach(pa.record(
-            device, inputSampleType(params), params.sampleRate, params.channels,
-            [s](const void* data, size_t bytes) { s->onData(data, bytes); },
-            [s](const std::string& reason) { s->onEnd(reason); }));
+        // The same stream, on the device as the server lists it, on the
+        // client given: now, and again after a loss.
+        auto open = [s, type, rate = params.sampleRate, channels = params.channels](PulseClient& client,
+                                                                                    const SourceInfo& on) {
+            return client.record(
+                on, type, rate, channels, [s](const void* data, size_t bytes) { s->onData(data, bytes); },
+                [s](StreamLoss why) { s->onEnd(why); });
+        };
+        s->keepThrough(device, open);
+        s->attach(open(pa, device), pa);
         try {
             Encoder::prepare(params);
             s->begin(Encoder::create(params, settings.fileName));

@@ -211,10 +211,17 @@ void PulseClient::failWith(const std::string& what)
 
 bool PulseClient::wait(Deadline& deadline)
 {
-    if (deadline.passed())
+    if (deadline.passed() || interrupted_)
         return false;
     pa_threaded_mainloop_wait(loop_);
-    return !deadline.passed();
+    return !deadline.passed() && !interrupted_;
+}
+
+void PulseClient::interrupt()
+{
+    LoopLock lock(loop_);
+    interrupted_ = true;
+    pa_threaded_mainloop_signal(loop_, 0);
 }
 
 bool PulseClient::finish(pa_operation* op, Deadline& deadline, bool* done)
@@ -441,7 +448,7 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, Samp
 
     LoopLock lock(loop_);
     connect();
-    std::unique_ptr<RecordStream> rs(new RecordStream(*this, source.description));
+    std::unique_ptr<RecordStream> rs(new RecordStream(*this));
     rs->stream_ = pa_stream_new(context_, "Recording", &layout, &map);
     if (!rs->stream_)
         failWith("Cannot record from \"" + source.description + "\"");
@@ -479,9 +486,7 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, Samp
 
 // ---------------------------------------------------------------------------
 
-RecordStream::RecordStream(PulseClient& client, std::string description)
-    : client_(client), description_(std::move(description))
-{}
+RecordStream::RecordStream(PulseClient& client) : client_(client) {}
 
 RecordStream::~RecordStream()
 {
@@ -514,11 +519,7 @@ void RecordStream::stateCallback(pa_stream* s, void* data)
     if (!PA_STREAM_IS_GOOD(state) && self->onEnd_ && !self->ended_) {
         self->ended_ = true;
         pa_context* c = pa_stream_get_context(s);
-        if (!c || pa_context_get_state(c) != PA_CONTEXT_READY)
-            self->onEnd_("The connection to the sound server was lost; the recording was ended.");
-        else
-            self->onEnd_("The audio device \"" + self->description_ +
-                         "\" is no longer available; the recording was ended.");
+        self->onEnd_(!c || pa_context_get_state(c) != PA_CONTEXT_READY ? StreamLoss::Connection : StreamLoss::Device);
     }
     pa_threaded_mainloop_signal(self->client_.loop_, 0);
 }

@@ -43,13 +43,17 @@ std::vector<SourceInfo> defaultFirst(std::vector<SourceInfo> sources, const std:
 
 class PulseClient;
 
+// Why a record stream died by itself: the connection to the server was lost,
+// or the server ended the stream (its source went away).
+enum class StreamLoss { Connection, Device };
+
 // A record stream. Handlers run on the main loop's thread: onData with the
 // bytes delivered (data null for a hole of that many bytes), onEnd once when
-// the stream dies by itself (source removed, server gone) with the reason.
+// the stream dies by itself, with the cause.
 class RecordStream {
 public:
     using DataHandler = std::function<void(const void* data, size_t bytes)>;
-    using EndHandler = std::function<void(const std::string& reason)>;
+    using EndHandler = std::function<void(StreamLoss why)>;
 
     ~RecordStream();  // closes
     // Hands over what the server has already delivered, then disconnects.
@@ -58,14 +62,13 @@ public:
 
 private:
     friend class PulseClient;
-    RecordStream(PulseClient& client, std::string description);
+    explicit RecordStream(PulseClient& client);
     static void stateCallback(pa_stream* s, void* self);
     static void readCallback(pa_stream* s, size_t bytes, void* self);
     void readAvailable();
     void closeLocked();  // with the main loop's lock held
 
     PulseClient& client_;
-    std::string description_;
     pa_stream* stream_ = nullptr;
     DataHandler onData_;
     EndHandler onEnd_;
@@ -103,6 +106,12 @@ public:
     // the server refuses.
     std::unique_ptr<RecordStream> record(const SourceInfo& source, SampleType sampleType, int rate, int channels,
                                          RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
+
+    // Cuts short what a call waits for now, and makes every later wait end
+    // at once (the call then fails as with a server that does not answer):
+    // for a client that is being let go while another thread may be in a
+    // call. Any thread but the main loop's.
+    void interrupt();
 
     // The main loop this client's connection runs on (running from
     // construction to destruction); others may add their own connections
@@ -143,6 +152,7 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool readAhead_ = false;  // readSourcesAhead() was asked and not yet used
+    bool interrupted_ = false;
     std::unique_ptr<Ahead> ahead_;
 };
 

@@ -163,13 +163,22 @@ bool serverReachable()
 
 OwnServer::OwnServer(const std::string& folder)
 {
-    std::string runtime = folder + "/own-server";
-    mkdir(runtime.c_str(), 0700);
-    std::string socket = runtime + "/native";
-    address_ = "unix:" + socket;
+    runtime_ = folder + "/own-server";
+    mkdir(runtime_.c_str(), 0700);
+    address_ = "unix:" + runtime_ + "/native";
     const char* saved = std::getenv("PULSE_SERVER");
     hadServer_ = saved != nullptr;
     savedServer_ = saved ? saved : "";
+    setenv("PULSE_SERVER", address_.c_str(), 1);
+    if (start())
+        usleep(2000000);  // the sinks settle at the short latency
+}
+
+bool OwnServer::start()
+{
+    const std::string& runtime = runtime_;
+    const std::string socket = runtime + "/native";
+    ready_ = false;
     pid_ = fork();
     if (pid_ == 0) {
         int devnull = open("/dev/null", O_RDWR);
@@ -190,17 +199,17 @@ OwnServer::OwnServer(const std::string& folder)
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    setenv("PULSE_SERVER", address_.c_str(), 1);
-    for (int i = 0; i < 100 && !ready_; ++i) {
+    // Asked often, so that answeredAt() is close to the moment it answered.
+    for (int i = 0; i < 500 && !ready_; ++i) {
         int status = 0;
         pactl("info >/dev/null 2>&1", &status);
         ready_ = status == 0;
         if (!ready_)
-            usleep(100000);
+            usleep(20000);
     }
     answeredAt_ = std::chrono::steady_clock::now();
     if (!ready_)
-        return;
+        return false;
     pactl("set-default-source own_low.monitor");
     // A null sink renders ahead in blocks of up to two seconds until a
     // reader asks for a short latency; a reader kept on each monitor holds
@@ -216,7 +225,19 @@ OwnServer::OwnServer(const std::string& folder)
         }
         readers_.push_back(reader);
     }
-    usleep(2000000);  // the sinks settle at the short latency
+    // Once the readers are there, the sinks' clocks start again at the
+    // latency they ask for, rather than after the first long block.
+    for (int i = 0; i < 100 && pactl("list short source-outputs | wc -l") != "2\n"; ++i)
+        usleep(10000);
+    for (const char* sink : {"own_low", "own_high"})
+        restartClock(sink);
+    return true;
+}
+
+void OwnServer::restartClock(const std::string& sink) const
+{
+    pactl("suspend-sink " + sink + " 1");
+    pactl("suspend-sink " + sink + " 0");
 }
 
 OwnServer::~OwnServer()
@@ -245,16 +266,27 @@ void OwnServer::thaw()
         ::kill(pid_, SIGCONT);
 }
 
+void OwnServer::terminate()
+{
+    stopWith(SIGTERM);
+}
+
 void OwnServer::kill()
+{
+    stopWith(SIGKILL);
+}
+
+void OwnServer::stopWith(int signal)
 {
     for (pid_t reader : readers_) {
         ::kill(reader, SIGKILL);
         waitpid(reader, nullptr, 0);
     }
     readers_.clear();
+    ready_ = false;
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGKILL);
+    ::kill(pid_, signal);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }

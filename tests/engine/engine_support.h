@@ -111,12 +111,23 @@ public:
     const std::string& address() const { return address_; }  // "unix:..."
     // pactl against this server.
     std::string pactl(const std::string& arguments, int* status = nullptr) const;
-    void freeze();  // SIGSTOP
-    void thaw();    // SIGCONT
-    void kill();    // SIGKILL, and reaped
+    void freeze();     // SIGSTOP
+    void thaw();       // SIGCONT
+    void kill();       // SIGKILL, and reaped
+    void terminate();  // SIGTERM (the server exits cleanly), and reaped
+    // Starts the server again, on the same socket, once it has been killed
+    // or terminated: true once it answers (answeredAt() then tells when) and
+    // its sinks render at a short latency.
+    bool start();
+    // A null sink renders ahead in blocks of up to two seconds, and a reader
+    // that asks for a shorter latency gets it only after the block under
+    // way: suspended and resumed, the sink starts again at once at the
+    // latency its readers ask for.
+    void restartClock(const std::string& sink) const;
 
 private:
-    std::string address_, savedServer_;
+    void stopWith(int signal);
+    std::string runtime_, address_, savedServer_;
     bool hadServer_ = false;
     pid_t pid_ = -1;
     std::vector<pid_t> readers_;

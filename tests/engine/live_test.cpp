@@ -491,9 +491,9 @@ TEST(NoServer, EveryCallThatNeedsTheServerSaysNoneIsRunning)
 // and is raised by the next call, once.
 class Failing : public Live {
 protected:
-    void expectReportedOnce(CaptureEngine& engine, const std::string& expect)
+    void expectReportedOnce(CaptureEngine& engine, const std::string& expect, double within = 5.0)
     {
-        ASSERT_TRUE(waitForEnd(engine, 5.0)) << "the recording did not end";
+        ASSERT_TRUE(waitForEnd(engine, within)) << "the recording did not end";
         std::string error = errorOf([&] { engine.wmaProfiles(); });
         EXPECT_NE(error.find(expect), std::string::npos) << error;
         EXPECT_EQ(errorOf([&] { engine.stop(); }), "");
@@ -556,7 +556,8 @@ TEST_F(Failing, AVanishedSourceEndsTheRecordingAndKeepsTheFile)
     sleepFor(1.0);
     source.stopFeeding();
     source.unload();
-    expectReportedOnce(engine, "The audio device \"" + source.description() + "\" is no longer available");
+    // It is waited for first.
+    expectReportedOnce(engine, "The audio device \"" + source.description() + "\" is no longer available", 12.0);
     EXPECT_GT(decodedFrames(path), 44100 / 2);
 }
 
@@ -572,7 +573,7 @@ TEST_F(Failing, AVanishedServerEndsTheRecordingAndKeepsTheFile)
         engine.start(settings);
         sleepFor(1.0);
         server.kill();
-        expectReportedOnce(engine, "The connection to the sound server was lost");
+        expectReportedOnce(engine, "The connection to the sound server was lost", 12.0);
     }
     EXPECT_GT(decodedFrames(path), 44100 / 2);
 }
