@@ -112,8 +112,9 @@ bool addHigh(const OwnServer& server, double wait = 2.0)
         return false;
     const std::string monitor = server.pactl("list short sources | grep own_high.monitor | cut -f1");
     const auto until = Clock::now() + std::chrono::duration<double>(wait);
-    while (Clock::now() < until &&
-           server.pactl("list short source-outputs | cut -f2 | grep -x " + monitor.substr(0, monitor.size() - 1)).empty())
+    while (
+        Clock::now() < until &&
+        server.pactl("list short source-outputs | cut -f2 | grep -x " + monitor.substr(0, monitor.size() - 1)).empty())
         sleepFor(0.01);
     server.restartClock("own_high");
     return true;
@@ -215,8 +216,7 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
 
     Decoded file(settings.fileName);
     std::printf("%s: outage %.3f s, silence %.3f s from %.3f s (lost at %.3f s); length %.3f s, recorded %.3f s\n",
-                c.name, outage, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(),
-                recorded);
+                c.name, outage, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(), recorded);
     EXPECT_NEAR(file.length(), recorded, 0.15) << "the file's length is not the time recorded";
     EXPECT_LE(file.quiet(), outage + 0.25) << "more silence than the outage";
     EXPECT_GE(file.quiet(), outage - 0.1) << "the outage is not silence";
@@ -225,18 +225,17 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
     EXPECT_NEAR(file.toneAt(file.length() - 1.5, 1.0), 1000, 10) << "after it, not the device's tone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outages, ComingBack,
-    ::testing::Values(Case{"WavServerKilled", OutputFormat::Wav, Outage::ServerKilled},
-                      Case{"WmaServerKilled", OutputFormat::Wma, Outage::ServerKilled},
-                      Case{"Mp3ServerKilled", OutputFormat::Mp3, Outage::ServerKilled},
-                      Case{"WavServerExited", OutputFormat::Wav, Outage::ServerExited},
-                      Case{"WmaServerExited", OutputFormat::Wma, Outage::ServerExited},
-                      Case{"Mp3ServerExited", OutputFormat::Mp3, Outage::ServerExited},
-                      Case{"WavDeviceRemoved", OutputFormat::Wav, Outage::DeviceRemoved},
-                      Case{"WmaDeviceRemoved", OutputFormat::Wma, Outage::DeviceRemoved},
-                      Case{"Mp3DeviceRemoved", OutputFormat::Mp3, Outage::DeviceRemoved}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outages, ComingBack,
+                         ::testing::Values(Case{"WavServerKilled", OutputFormat::Wav, Outage::ServerKilled},
+                                           Case{"WmaServerKilled", OutputFormat::Wma, Outage::ServerKilled},
+                                           Case{"Mp3ServerKilled", OutputFormat::Mp3, Outage::ServerKilled},
+                                           Case{"WavServerExited", OutputFormat::Wav, Outage::ServerExited},
+                                           Case{"WmaServerExited", OutputFormat::Wma, Outage::ServerExited},
+                                           Case{"Mp3ServerExited", OutputFormat::Mp3, Outage::ServerExited},
+                                           Case{"WavDeviceRemoved", OutputFormat::Wav, Outage::DeviceRemoved},
+                                           Case{"WmaDeviceRemoved", OutputFormat::Wma, Outage::DeviceRemoved},
+                                           Case{"Mp3DeviceRemoved", OutputFormat::Mp3, Outage::DeviceRemoved}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A server or a device that stays away ends the recording after the wait,
 // with a message that says what stayed away and for how long; the file
