@@ -156,6 +156,7 @@ struct Case {
     const char* name;
     OutputFormat format;
     Outage outage;
+    double away = 1.0;  // how long there is no server, or no device
 };
 
 class ComingBack : public Reconnecting, public ::testing::WithParamInterface<Case> {};
@@ -196,12 +197,12 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
         else
             server->terminate();
         // No server at all for a while: the socket is not there.
-        sleepFor(1.0);
+        sleepFor(c.away);
         ASSERT_TRUE(server->start()) << "the server did not start again";
         break;
     case Outage::DeviceRemoved:
         removeHigh(*server);
-        sleepFor(1.0);
+        sleepFor(c.away);
         ASSERT_TRUE(addHigh(*server));
         break;
     }
@@ -234,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(Outages, ComingBack,
                                            Case{"Mp3ServerExited", OutputFormat::Mp3, Outage::ServerExited},
                                            Case{"WavDeviceRemoved", OutputFormat::Wav, Outage::DeviceRemoved},
                                            Case{"WmaDeviceRemoved", OutputFormat::Wma, Outage::DeviceRemoved},
-                                           Case{"Mp3DeviceRemoved", OutputFormat::Mp3, Outage::DeviceRemoved}),
+                                           Case{"Mp3DeviceRemoved", OutputFormat::Mp3, Outage::DeviceRemoved},
+                                           // Back shortly before the wait is over.
+                                           Case{"WavDeviceBackAfterNineSeconds", OutputFormat::Wav,
+                                                Outage::DeviceRemoved, 9.0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A server or a device that stays away ends the recording after the wait,
