@@ -1,4 +1,5 @@
 #include "engine_support.h"
+#include "capture_engine.h"
 #include "error.h"
 #include "process.h"
 
@@ -32,6 +33,19 @@ std::string run(const std::string& command, int* status)
     if (status)
         *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
+}
+
+void sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool waitForEnd(quorvel::engine::CaptureEngine& engine, double timeout)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (engine.recording() && std::chrono::steady_clock::now() < until)
+        sleepFor(0.01);
+    return !engine.recording();
 }
 
 std::string quote(const std::string& text)

@@ -10,7 +10,16 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel::engine {
+class CaptureEngine;
+}
+
 namespace enginetest {
+
+void sleepFor(double seconds);
+// Waits, up to `timeout` seconds, until the engine's recording has ended by
+// itself; whether it has.
+bool waitForEnd(quorvel::engine::CaptureEngine& engine, double timeout);
 
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string run(const std::string& command, int* status = nullptr);

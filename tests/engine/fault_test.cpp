@@ -23,22 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void sleepFor(double s)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 double since(Clock::time_point t)
 {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-bool waitForEnd(CaptureEngine& engine, double timeout)
-{
-    auto until = Clock::now() + std::chrono::duration<double>(timeout);
-    while (engine.recording() && Clock::now() < until)
-        sleepFor(0.02);
-    return !engine.recording();
 }
 
 // The tone of a file, from its middle half second.

@@ -33,24 +33,10 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-void sleepFor(double s)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 bool exists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-// Waits until a recording has ended by itself.
-bool waitForEnd(CaptureEngine& engine, double timeout)
-{
-    auto until = Clock::now() + std::chrono::duration<double>(timeout);
-    while (engine.recording() && Clock::now() < until)
-        sleepFor(0.02);
-    return !engine.recording();
 }
 
 using testsupport::readLine;

@@ -23,22 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void sleepFor(double s)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
-}
-
-bool waitForEnd(CaptureEngine& engine, double timeout)
-{
-    auto until = Clock::now() + std::chrono::duration<double>(timeout);
-    while (engine.recording() && Clock::now() < until)
-        sleepFor(0.01);
-    return !engine.recording();
 }
 
 // A decoded recording: where its longest quiet stretch is, and the tone of a
