@@ -49,13 +49,21 @@ std::string Reconnection::overdue(Clock::time_point now) const
 
 void Reconnection::giveUp()
 {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    // Only an attempt is cut short: a client that carries the recording's
-    // stream keeps answering the writer until the recording has ended.
-    if (attempting_ && client_)
-        client_->interrupt();
-    wake_.notify_all();
+    PulseClient* cut = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        // Only an attempt is cut short: a client that carries the
+        // recording's stream keeps answering the writer until the recording
+        // has ended.
+        if (attempting_)
+            cut = client_.get();
+        wake_.notify_all();
+    }
+    // Without the lock: the client's thread may be waiting for it in lost().
+    // The client lives as long as this object.
+    if (cut)
+        cut->interrupt();
 }
 
 void Reconnection::stop()
@@ -71,8 +79,14 @@ std::unique_ptr<RecordStream> Reconnection::attempt()
     try {
         if (!client_) {
             auto client = std::make_unique<PulseClient>();
-            std::lock_guard lock(mutex_);
-            client_ = std::move(client);
+            bool stopped;
+            {
+                std::lock_guard lock(mutex_);
+                client_ = std::move(client);
+                stopped = stopped_;
+            }
+            if (stopped)  // too late for giveUp() to cut it short
+                client_->interrupt();
         }
         std::vector<SourceInfo> sources = client_->sources();
         connected = true;
