@@ -2,8 +2,8 @@
 // test's own: devices that come and go while the window is open show in the
 // Audio Device box, the chosen device stays chosen and is the one recorded,
 // a chosen device that goes gives way to the default, a burst of changes
-// leaves the right list, and a window opened before any server fills its
-// list once one comes up.
+// leaves the right list, a window opened before any server fills its list
+// once one comes up, and a recording outlives a server that restarts.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -278,5 +278,62 @@ TEST_F(LiveWindow, AWindowOpenedWithoutAServerFillsItsListWhenOneComesUp)
         EXPECT_EQ(ComboItems(dlg.m_cbDevice), (Names{"Monitor of Low", "Monitor of High"}));
         EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Low");
         EXPECT_EQ(boxes.texts.size(), 1u);
+    });
+}
+
+// A sound server that restarts during a recording: the window keeps
+// recording and counting, shows no message, and the file is as long as the
+// time shown. One that stays away ends the recording after the wait: the
+// window goes back to idle and says what stayed away for how long.
+TEST_F(LiveWindow, ARecordingOutlivesAServerRestartAndEndsWhenItStaysAway)
+{
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready());
+    Run([&](CRecorderDlg& dlg) {
+        for (bool comesBack : {true, false}) {
+            SCOPED_TRACE(comesBack ? "back after a second" : "gone for good");
+            dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+            auto started = Clock::now();
+            PumpFor(1.5);
+            std::atomic<bool> restarted{false};
+            std::thread restart([&] {
+                server.kill();
+                if (comesBack) {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    server.start();
+                }
+                restarted = true;
+            });
+            PumpUntil([&] { return restarted.load(); }, 10);
+            restart.join();
+            if (comesBack) {
+                PumpFor(2.0);
+                EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+                EXPECT_TRUE(dlg.m_btnStop.IsWindowEnabled()) << "the window stopped recording";
+                CString elapsed;
+                dlg.GetDlgItemText(IDC_ELAPSED, elapsed);
+                double shown = std::chrono::duration<double>(Clock::now() - started).count();
+                // Still counting: the seconds shown are those that passed
+                // (the last one may not have been shown yet).
+                int counted = std::atoi(elapsed);
+                EXPECT_LE(counted, static_cast<int>(shown)) << elapsed;
+                EXPECT_GE(counted, static_cast<int>(shown) - 1) << elapsed;
+                dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+                double recorded = std::chrono::duration<double>(Clock::now() - started).count();
+                EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+                EXPECT_NEAR(static_cast<double>(decodeMono(dir.file("test1.wav")).size()) / 44100, recorded, 0.2);
+                continue;
+            }
+            double ended = PumpUntil([&] { return dlg.m_btnStart.IsWindowEnabled() == TRUE; }, 12);
+            std::printf("the window went back to idle %.3f s after the server went\n", ended);
+            EXPECT_GE(ended, 9.5);
+            EXPECT_LT(ended, 10.6);
+            PumpUntil([&] { return !boxes.texts.empty(); }, 2);
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_NE(boxes.texts[0].find("The connection to the sound server was lost and no server came back "
+                                          "within 10 seconds"),
+                      std::string::npos)
+                << boxes.texts[0];
+        }
     });
 }
