@@ -64,7 +64,9 @@ int sampleBytes(SampleType type)
 // has come every kTick, all of it at once (see DeliveryQueue), after the
 // first kEagerStart, which it takes delivery by delivery; while nothing comes
 // it sleeps until the quiet is worth a question to the server, and the next
-// delivery wakes it.
+// delivery wakes it. After a hiccup the sound that comes is held back until
+// the timeline tells how much of the quiet was a hole, and written then with
+// that much silence in its place.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
