@@ -70,6 +70,11 @@ QPixmap pixmapOf(HICON icon, int size);
 // The Qt cursor of a cursor handle.
 QCursor qcursorOf(HCURSOR cursor);
 
+// Makes the system colours the colours of every widget (the application's
+// palette, over the desktop theme's) and fixes the widget style. Safe to call
+// more than once; does nothing before the application exists.
+void installSystemLook();
+
 // ---- provided by the accessibility layer ----
 
 // Lets the windows' widgets answer assistive technologies with the roles,
