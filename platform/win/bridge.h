@@ -89,6 +89,10 @@ void accessibleWindowCreated(QWidget* widget);
 void accessibleTextChanged(QWidget* widget, const std::string& oldText);
 // A check box or radio button was checked or cleared.
 void accessibleCheckChanged(QWidget* widget);
+// The items of a list (a combo box's drop-down list) changed while it may be
+// closed: the items that were read are dropped and the list's children are
+// announced anew.
+void accessibleListChanged(QWidget* list);
 // Tests watch what the accessibility layer announces (the widget and the
 // QAccessible::Event), whether or not an assistive technology listens; an
 // empty function stops watching.
