@@ -27,6 +27,7 @@
 #include "bridge.h"
 #include "help_info_dlg.h"
 #include "recorder_dlg.h"
+#include "fake_capture.h"
 #include "recorder_window.h"
 #include "resource.h"
 
@@ -78,15 +79,12 @@ struct Theme {
     bool dark;
 };
 
-}  // namespace
-
-// The rendering run: writes the theme's proposed window colour and the
-// windows' pictures into the output folder. Does nothing in the comparing run.
-TEST_F(RecorderWindow, RenderUnderTheDesktopsTheme)
+// The rendering run, in the program that the test starts once per theme:
+// writes the theme's proposed window colour and the windows' pictures into
+// the output folder.
+void RenderUnderTheDesktopsTheme(const QString& out)
 {
-    const QString out = OutputFolder();
-    if (out.isEmpty())
-        GTEST_SKIP() << "started by ThemeColours.WindowsLookTheSameUnderEveryTheme";
+    FakeCapture fake;
     {
         QFile proposed(out + "/proposed.txt");
         ASSERT_TRUE(proposed.open(QIODevice::WriteOnly));
@@ -115,10 +113,14 @@ TEST_F(RecorderWindow, RenderUnderTheDesktopsTheme)
     });
 }
 
+}  // namespace
+
 TEST(ThemeColours, WindowsLookTheSameUnderEveryTheme)
 {
-    if (!OutputFolder().isEmpty())
-        GTEST_SKIP() << "a rendering run";
+    if (!OutputFolder().isEmpty()) {
+        RenderUnderTheDesktopsTheme(OutputFolder());
+        return;
+    }
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     // KDE's Breeze Dark colours, as the desktop writes them.
@@ -166,7 +168,7 @@ TEST(ThemeColours, WindowsLookTheSameUnderEveryTheme)
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_filter=RecorderWindow.RenderUnderTheDesktopsTheme"});
+                  {"--gtest_filter=ThemeColours.WindowsLookTheSameUnderEveryTheme"});
         ASSERT_TRUE(run.waitForFinished(60000));
         ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
         QFile proposed(out + "/proposed.txt");
