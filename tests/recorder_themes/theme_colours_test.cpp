@@ -146,9 +146,15 @@ TEST(ThemeColours, WindowsLookTheSameUnderEveryTheme)
          true},
     };
     const QString gtkTheme = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes/libqgtk3.so";
-    if (QFile::exists(gtkTheme))
-        themes.push_back({"adwaita-dark", {"QT_QPA_PLATFORMTHEME=gtk3", "GTK_THEME=Adwaita:dark"}, true});
-    else
+    if (QFile::exists(gtkTheme)) {
+        // GTK, which the theme starts, keeps allocations of its own to the
+        // end: under the leak checker that run looks for no leaks.
+        QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        QStringList env = {"QT_QPA_PLATFORMTHEME=gtk3", "GTK_THEME=Adwaita:dark"};
+        if (!asan.isEmpty())
+            env << "ASAN_OPTIONS=" + asan + ":detect_leaks=0";
+        themes.push_back({"adwaita-dark", env, true});
+    } else
         std::printf("Qt's gtk3 theme is not installed: Adwaita-dark is not tried\n");
 
     for (const Theme& theme : themes) {
