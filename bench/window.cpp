@@ -183,7 +183,9 @@ CpuSample cpuOf(qint64 pid)
     return s;
 }
 
-// Clicks a point of the window given in dialog units (the window is 293 x 168).
+// Clicks a point of the window given in dialog units (the window is 293 x
+// 178.86: the template's 168 units and the caption's 19 pixels that its client
+// area took over).
 void clickDialogUnits(WId window, double x, double y)
 {
     QString geometry = run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)});
@@ -195,7 +197,7 @@ void clickDialogUnits(WId window, double x, double y)
             height = line.mid(7).toInt();
     }
     run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(qRound(x * width / 293)),
-                    QString::number(qRound(y * height / 168)), "click", "1"});
+                    QString::number(qRound(y * height / 178.86)), "click", "1"});
 }
 
 void sleepWithEvents(int ms)

@@ -39,6 +39,7 @@ set(qt_allowed
   tests/platform_hidpi/
   tests/platform_x11/
   tests/recorder/
+  tests/recorder_themes/
   tests/recorder_x11/
   bench/lists.cpp
   bench/floor.cpp

@@ -50,7 +50,9 @@ const DLGITEM_DATA kMainItems[] = {
     {kComboStyle, 0, 55, 72, 36, 102, IDC_CHANNEL, "COMBOBOX", ""},
     {kLabelStyle, 0, 96, 72, 43, 11, IDC_BITS_LABEL, "STATIC", "Bit Per Sample"},
     {kComboStyle, 0, 143, 71, 39, 97, IDC_BITS, "COMBOBOX", ""},
-    {kLabelStyle, 0, 188, 71, 30, 15, IDC_RATE_LABEL, "STATIC", "Sample Per"},
+    // 31 units wide, not 30: its text is 54 pixels long in the template's
+    // face at 12 pixels, and 30 units are 53 pixels, which cut off the r.
+    {kLabelStyle, 0, 188, 71, 31, 15, IDC_RATE_LABEL, "STATIC", "Sample Per"},
     {kComboStyle, 0, 223, 71, 38, 85, IDC_SAMPLERATE, "COMBOBOX", ""},
     {kLabelStyle, 0, 265, 72, 13, 12, IDC_KHZ_LABEL, "STATIC", "Khz"},
     {kLabelStyle, 0, 28, 96, 19, 9, IDC_PROFILE_LABEL, "STATIC", "Profile"},

@@ -133,10 +133,11 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
     HWND hWnd = m_hWnd;
     LRESULT lResult = OnInitDialog();
     // A dialog that its initialisation neither showed nor moved is centred
-    // over its owner when its template asks for it.
+    // over its owner when its template asks for it. A change of size (a
+    // caption removed, which gives its height to the client area) is no move.
     RECT after{};
-    if (::IsWindow(hWnd) && ::GetWindowRect(hWnd, &after) && !::IsWindowVisible(hWnd) && ::EqualRect(&before, &after) &&
-        CheckAutoCenter())
+    if (::IsWindow(hWnd) && ::GetWindowRect(hWnd, &after) && !::IsWindowVisible(hWnd) && before.left == after.left &&
+        before.top == after.top && CheckAutoCenter())
         CenterWindow();
     return lResult;
 }

@@ -70,6 +70,11 @@ QPixmap pixmapOf(HICON icon, int size);
 // The Qt cursor of a cursor handle.
 QCursor qcursorOf(HCURSOR cursor);
 
+// Makes the system colours the colours of every widget (the application's
+// palette, over the desktop theme's) and fixes the widget style. Safe to call
+// more than once; does nothing before the application exists.
+void installSystemLook();
+
 // ---- provided by the accessibility layer ----
 
 // Lets the windows' widgets answer assistive technologies with the roles,
@@ -84,6 +89,10 @@ void accessibleWindowCreated(QWidget* widget);
 void accessibleTextChanged(QWidget* widget, const std::string& oldText);
 // A check box or radio button was checked or cleared.
 void accessibleCheckChanged(QWidget* widget);
+// The items of a list (a combo box's drop-down list) changed while it may be
+// closed: the items that were read are dropped and the list's children are
+// announced anew.
+void accessibleListChanged(QWidget* list);
 // Tests watch what the accessibility layer announces (the widget and the
 // QAccessible::Event), whether or not an assistive technology listens; an
 // empty function stops watching.

@@ -57,6 +57,14 @@ public:
         return nullptr;
     }
 
+    // The items changed: an assistive technology that has read the list's
+    // items (the list exists) reads them again, open or closed.
+    void itemsChanged()
+    {
+        if (listWindow())
+            platform::accessibleListChanged(view());
+    }
+
     // The list opens only through showPopup(), which puts the key filter on
     // it: a list that was never filtered has never been open.
     bool listOpen() const { return filtered_ && filtered_->isVisible(); }
@@ -267,6 +275,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         int cur = cb->currentIndex();
         cb->insertItem(at, s);
         cb->setCurrentIndex(cur < 0 ? -1 : (at <= cur ? cur + 1 : cur));
+        static_cast<ComboWidget*>(cb)->itemsChanged();
         return at;
     }
     case CB_DELETESTRING: {
@@ -274,6 +283,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (i < 0 || i >= cb->count())
             return CB_ERR;
         cb->removeItem(i);
+        static_cast<ComboWidget*>(cb)->itemsChanged();
         return cb->count();
     }
     case CB_GETCOUNT:
@@ -305,6 +315,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case CB_RESETCONTENT:
         cb->clear();
+        static_cast<ComboWidget*>(cb)->itemsChanged();
         return CB_OKAY;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:

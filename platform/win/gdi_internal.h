@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -131,6 +132,8 @@ bool brushColorOf(HBRUSH h, QColor* color);
 
 // A system colour by index (COLOR_BTNFACE ...).
 QColor sysColor(int index);
+// Qt's palette made of the system colours.
+QPalette systemPalette();
 
 // The stock default bitmap (1x1) of a fresh memory DC.
 HBITMAP defaultBitmap();

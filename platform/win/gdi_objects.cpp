@@ -198,50 +198,6 @@ Bitmap* bitmap(HGDIOBJ h)
     return ofKind<Bitmap>(h, Kind::Bitmap);
 }
 
-QColor sysColor(int index)
-{
-    switch (index) {
-    case 0:
-        return QColor(200, 200, 200);  // scroll bar
-    case 1:
-        return QColor(0, 0, 0);  // desktop
-    case 5:
-        return QColor(255, 255, 255);  // window
-    case 6:
-        return QColor(100, 100, 100);  // window frame
-    case 7:
-        return QColor(0, 0, 0);  // menu text
-    case 8:
-        return QColor(0, 0, 0);  // window text
-    case 9:
-        return QColor(0, 0, 0);  // caption text
-    case 13:
-        return QColor(0, 120, 215);  // highlight
-    case 14:
-        return QColor(255, 255, 255);  // highlight text
-    case 15:
-        return QColor(240, 240, 240);  // button face
-    case 16:
-        return QColor(160, 160, 160);  // button shadow
-    case 17:
-        return QColor(109, 109, 109);  // grey text
-    case 18:
-        return QColor(0, 0, 0);  // button text
-    case 20:
-        return QColor(255, 255, 255);  // button highlight
-    case 21:
-        return QColor(105, 105, 105);  // 3D dark shadow
-    case 22:
-        return QColor(227, 227, 227);  // 3D light
-    case 23:
-        return QColor(0, 0, 0);  // tooltip text
-    case 24:
-        return QColor(255, 255, 225);  // tooltip background
-    default:
-        return QColor(240, 240, 240);
-    }
-}
-
 bool brushColorOf(HBRUSH h, QColor* color)
 {
     auto v = reinterpret_cast<ULONG_PTR>(h);

@@ -544,6 +544,22 @@ void accessibleCheckChanged(QWidget* widget)
     announce(&ev);
 }
 
+void accessibleListChanged(QWidget* list)
+{
+    if (!list)
+        return;
+    QAccessibleTableModelChangeEvent reset(list, QAccessibleTableModelChangeEvent::ModelReset);
+    // Qt's list keeps the items it handed out; it drops them on this event,
+    // which Qt passes on only while an assistive technology listens.
+    if (!QAccessible::isActive())
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list); iface && iface->tableInterface())
+            iface->tableInterface()->modelChange(&reset);
+    announce(&reset);
+    // A reader keeps its own copy of the children: they are announced anew.
+    QAccessibleEvent reorder(list, QAccessible::ObjectReorder);
+    announce(&reorder);
+}
+
 }  // namespace platform
 
 BOOL SetWindowAccessibleRole(HWND hwnd, DWORD role)

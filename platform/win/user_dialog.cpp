@@ -528,6 +528,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (g_messageBoxHook)
         return g_messageBoxHook(owner, text, caption, type);
+    platform::installSystemLook();
     QMessageBox box;
     box.setText(QString::fromUtf8(text ? text : ""));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : "Error"));

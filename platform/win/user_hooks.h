@@ -34,6 +34,12 @@ INT_PTR runModalLoop(HWND dlg);
 typedef std::function<int(HWND owner, const char* text, const char* caption, UINT type)> MessageBoxHook;
 void setMessageBoxHook(MessageBoxHook hook);
 
+// The Qt platform that a program starts on when the user names none: "xcb;wayland"
+// (X first, Wayland if the X server cannot be reached) in a Wayland session
+// that has an X server, otherwise empty (Qt's own choice, or the one the
+// user named in QT_QPA_PLATFORM).
+std::string preferredQtPlatform(const char* named, const char* waylandDisplay, const char* x11Display);
+
 // A program's life: makes the Qt application (whose loops a termination
 // signal ends), runs the body and returns its result.
 int runProgram(int argc, char** argv, const std::function<int()>& body);

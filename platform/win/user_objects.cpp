@@ -193,6 +193,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     // Assistive technologies read the windows through their classes.
     platform::installAccessibility();
+    platform::installSystemLook();
     bool child = (style & WS_CHILD) != 0;
     Window* parentW = parent ? lookup(parent) : nullptr;
     if ((parent && !parentW) || (child && !parentW))

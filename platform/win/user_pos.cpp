@@ -83,12 +83,19 @@ void applyFrame(Window* w)
     bool visible = widget->isVisible();
     bool wasFrameless = widget->windowFlags() & Qt::FramelessWindowHint;
     QRect outer = widget->frameGeometry();
+    // A window that is not shown yet has no frame from the window manager to
+    // measure; its caption is the system's caption height.
+    bool unframed = !wasFrameless && !visible;
     if (!wasFrameless)
         w->frameMargins = marginsOf(widget);
     widget->setWindowFlags(want);
     // The outer rectangle stays; the client area takes what the frame gave up
-    // (or gives back what a new frame takes).
+    // (or gives back what a new frame takes). Where the frame is not known
+    // yet, the client area keeps its place and grows by the caption's height
+    // as the caption goes; the window is placed when it is shown.
     QRect client = (want & Qt::FramelessWindowHint) ? outer : outer.marginsRemoved(w->frameMargins);
+    if (unframed && (want & Qt::FramelessWindowHint))
+        client.setHeight(client.height() + GetSystemMetrics(SM_CYCAPTION));
     sizeTopLevel(w, client.size());
     widget->setGeometry(client);
     if (visible)

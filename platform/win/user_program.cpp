@@ -9,6 +9,15 @@
 // The build may name the program's desktop entry (PLATFORM_DESKTOP_FILE_NAME):
 // Wayland compositors and docks match windows to their launcher by it.
 //
+// In a Wayland session that also offers an X server (Xwayland), the program
+// runs on X: Qt's Wayland client cannot place a window (a dialog over its
+// owner, the main window centred), make a dialog modal to the compositor (a
+// click on the owner takes the focus from it) or keep the minimize and
+// maximize buttons off a dialog's frame, while the window manager of the X
+// server does all of that from the windows' hints. Qt is told to try X first
+// and to fall back to Wayland when the X server cannot be reached; a
+// platform that the user names (QT_QPA_PLATFORM) is left as it is.
+//
 // Reading the font configuration (fontconfig's files and its caches of the
 // installed fonts) takes about as long as making the Qt application, and the
 // first text a window measures waits for it. It is read on a thread of its
@@ -26,6 +35,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
 #include <fcntl.h>
@@ -67,8 +77,20 @@ void endOnTerminationSignals(QApplication& app)
 
 }  // namespace
 
+std::string preferredQtPlatform(const char* named, const char* waylandDisplay, const char* x11Display)
+{
+    auto set = [](const char* v) { return v && *v; };
+    if (set(named) || !set(waylandDisplay) || !set(x11Display))
+        return {};
+    return "xcb;wayland";
+}
+
 int runProgram(int argc, char** argv, const std::function<int()>& body)
 {
+    std::string platformName =
+        preferredQtPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    if (!platformName.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platformName));
     std::thread fontConfiguration([] { FcInit(); });
     QApplication qapp(argc, argv);
     fontConfiguration.join();

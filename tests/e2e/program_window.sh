@@ -69,7 +69,10 @@ wait_ended() {
 }
 
 # The main window's size in dialog units, and its controls' centres in them.
-MAIN_UNITS="293 168"
+# Its client area is the template's 293 x 168 units and the caption's 19
+# pixels, which it took over when the caption went (10.86 units of 14 pixels
+# per 8).
+MAIN_UNITS="293 178.86"
 START_BUTTON="74 147"
 STOP_BUTTON="148 147"
 HELP_BUTTON="220 147.5"

@@ -309,3 +309,41 @@ TEST(AccessibleLink, ALinkJumpsAndAFieldIsLabelledByItsCaption)
 }
 
 }  // namespace
+
+// A closed list's items follow the box's items as they change (a device
+// plugged in while the list is closed), whether or not it was opened before.
+TEST_F(AccessibleTest, AClosedListsItemsFollowTheBox)
+{
+    auto itemTexts = [&] {
+        std::vector<std::string> texts;
+        QAccessibleInterface* box = accessibleOf(item(kNameList));
+        QAccessibleInterface* list = box->child(box->childCount() - 1);
+        if (!list || list->role() != QAccessible::List)
+            return texts;
+        for (int i = 0; i < list->childCount(); ++i)
+            texts.push_back(list->child(i)->text(QAccessible::Name).toStdString());
+        return texts;
+    };
+    EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Slow", "Fast"}));
+    // A reader that keeps its own copy of the children is told to read them again.
+    platform::setAccessibleEventObserver(recordEvent);
+    g_kinds.clear();
+    g_targets.clear();
+    SendMessageA(item(kNameList), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Faster"));
+    platform::setAccessibleEventObserver(nullptr);
+    QAccessibleInterface* box = accessibleOf(item(kNameList));
+    QObject* list = box->child(box->childCount() - 1)->object();
+    bool reordered = false;
+    for (size_t i = 0; i < g_kinds.size(); ++i)
+        reordered |= g_kinds[i] == QAccessible::ObjectReorder && g_targets[i] == list;
+    EXPECT_TRUE(reordered) << "the list's new children were not announced";
+    EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Slow", "Fast", "Faster"}));
+    // Opened and closed, then changed again.
+    SendMessageA(item(kNameList), CB_SHOWDROPDOWN, TRUE, 0);
+    usertest::pump();
+    SendMessageA(item(kNameList), CB_SHOWDROPDOWN, FALSE, 0);
+    usertest::pump();
+    SendMessageA(item(kNameList), CB_RESETCONTENT, 0, 0);
+    SendMessageA(item(kNameList), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Headset"));
+    EXPECT_EQ(itemTexts(), (std::vector<std::string>{"Headset"}));
+}

@@ -125,3 +125,42 @@ TEST_F(RecorderWindow, MinimizedWindowDrawsItsIconCentred)
         });
     }
 }
+
+// The caption goes and the outer size stays: the client area is the
+// template's width and its height with the caption's added, so the picture's
+// bottom frame lies about 20 pixels below the buttons, and the window is
+// centred on the screen with that size.
+TEST_F(RecorderWindow, ClientAreaTakesTheCaptionsHeight)
+{
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        CRect design(0, 0, 293, 168);
+        dlg.MapDialogRect(&design);
+        CRect client, window;
+        dlg.GetClientRect(&client);
+        dlg.GetWindowRect(&window);
+        EXPECT_EQ(client.Width(), design.Width());
+        EXPECT_EQ(client.Height(), design.Height() + ::GetSystemMetrics(SM_CYCAPTION));
+        EXPECT_EQ(window.Width(), client.Width());
+        EXPECT_EQ(window.Height(), client.Height());
+        int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
+        EXPECT_NEAR(window.left + window.Width() / 2, sx / 2, 1);
+        EXPECT_NEAR(window.top + window.Height() / 2, sy / 2, 1);
+
+        // Down from each button of the bottom row to the picture's dark frame.
+        QImage shot = Grab(dlg);
+        ASSERT_EQ(shot.height(), client.Height());
+        for (int id : {IDC_START, IDC_STOP, IDC_HELPBTN}) {
+            SCOPED_TRACE(id);
+            QRect button = ItemRect(dlg, id);
+            int x = button.center().x();
+            int y = button.bottom() + 1;
+            while (y < shot.height() && shot.pixelColor(x, y).lightness() > 100)
+                y++;
+            EXPECT_GE(y - button.bottom() - 1, 18) << "the frame is too close under the button";
+            EXPECT_LE(y - button.bottom() - 1, 24) << "the frame is too far under the button";
+        }
+        // The picture reaches the client area's last row.
+        EXPECT_LT(shot.pixelColor(client.Width() / 2, client.Height() - 1).lightness(), 80);
+    });
+}

@@ -219,3 +219,35 @@ TEST_F(RecorderWindow, LabelsDrawCentredBlackTextOverTheBackground)
         }
     });
 }
+
+// Every caption shows whole: its text, in the window's font, is no wider
+// than the room its control gives it (a radio button's text sits beside the
+// 13-pixel indicator and its 4-pixel gap; a sunken static loses its edges).
+TEST_F(RecorderWindow, EveryCaptionFitsItsControl)
+{
+    CRecorderDlg dlg;
+    RunDialog(dlg, [&] {
+        const struct {
+            int id;
+            int taken;
+        } captions[] = {
+            {IDC_DEVICE_LABEL, 0}, {IDC_PIN_LABEL, 0}, {IDC_CHANNEL_LABEL, 0}, {IDC_BITS_LABEL, 0},
+            {IDC_RATE_LABEL, 0},   {IDC_KHZ_LABEL, 0}, {IDC_PROFILE_LABEL, 0}, {IDC_BITRATE_LABEL, 0},
+            {IDC_WAVE, 17},        {IDC_WMA, 17},      {IDC_MP3, 17},
+        };
+        CClientDC dc(&dlg);
+        CFont* old = dc.SelectObject(dlg.GetFont());
+        for (const auto& c : captions) {
+            CWnd* item = dlg.GetDlgItem(c.id);
+            ASSERT_NE(item, nullptr);
+            CString text;
+            item->GetWindowText(text);
+            SCOPED_TRACE(text.str());
+            CRect room;
+            item->GetClientRect(&room);
+            CSize extent = dc.GetTextExtent(text);
+            EXPECT_LE(extent.cx, room.Width() - c.taken) << "the text is cut off";
+        }
+        dc.SelectObject(old);
+    });
+}
