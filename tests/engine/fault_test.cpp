@@ -131,6 +131,11 @@ TEST_F(Fault, AServerFrozenWhileRecordingEndsTheRecording)
 // passed between start and stop.
 TEST_F(Fault, ASourcePausedWhileRecordingBecomesSilenceOfItsLength)
 {
+    // PipeWire (0.3.65) resumes the sink, but a recording stream that was
+    // open across the suspension gets only silence from it afterwards (a new
+    // stream gets the sound): the recording cannot go on with sound there.
+    if (soundServerIsPipeWire())
+        GTEST_SKIP() << "PipeWire: a recording stream open across a suspended sink gets only silence after it resumes";
     for (double pause : {1.5, 5.0}) {
         SCOPED_TRACE(testing::Message() << pause << " s pause");
         CaptureEngine engine;
