@@ -2,12 +2,12 @@
 # display and a private sound server (a null sink with a 440 Hz tone playing
 # into it, whose monitor is the default source, and a sine source), exports
 # what finds them, and stops both when the sourcing shell exits. Leaves
-# $work, a temporary folder removed at exit, and exports QUORVEL_TEST_TMPDIR
-# (a folder in it) for the files the tests write. Expects $here, the top of
+# $work, a temporary folder removed at exit, and exports TMPDIR (a folder in
+# it) for the files the tests write. Expects $here, the top of
 # the repository.
 work=$(mktemp -d /tmp/quorvel-test.XXXXXX)
-export QUORVEL_TEST_TMPDIR="$work/tmp"
-mkdir -p "$QUORVEL_TEST_TMPDIR"
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

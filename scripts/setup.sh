@@ -68,4 +68,4 @@ build=${QUORVEL_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUORVEL_CMAKE_ARGS:-}
 targets=()
 [ "${1:-}" = --with-tests ] || targets=(--target quorvel-recorder)
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${QUORVEL_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
