@@ -32,8 +32,8 @@ else
   export LDFLAGS="-fsanitize=address,undefined"
 fi
 export CFLAGS="$sanitizers" CXXFLAGS="$sanitizers"
-# Warnings are the normal stage's concern: clang warns about other things.
-export QUORVEL_CMAKE_ARGS="-DQUORVEL_WERROR=OFF $fuzz_args"
+# Warnings are errors here too, with clang's warnings as with g++'s.
+export QUORVEL_CMAKE_ARGS="-DQUORVEL_WERROR=ON $fuzz_args"
 
 # The fuzzer links the C++ library ahead of the sanitizer runtime, which is
 # still loaded before anything the program opens itself.
