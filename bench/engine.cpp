@@ -475,7 +475,6 @@ void startBench(const std::string& dir, int trials, double span)
     }
     std::printf("  (call: how long start() itself took. WMA lengths are true to one codec block, 42.7 ms at 48 kHz:\n"
                 "  the encoder pads the last block, so the shift measured offline holds for one remainder only)\n");
-    std::printf("  goals: start under 15 ms; length not short of the span by more than 20 ms\n");
 }
 
 void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir)

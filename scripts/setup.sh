@@ -59,13 +59,21 @@ for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+      echo "setup: installing packages needs root: run this as root, or install sudo and allow your user to use it"
+      exit 1
+    }
+    sudo_cmd=(sudo)
+  fi
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 build=${QUORVEL_BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUORVEL_CMAKE_ARGS:-}
+# run.sh and test.sh build into the same folder with the same flags
+# (warnings as errors), so neither rebuilds what the other built.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUORVEL_CMAKE_ARGS:--DQUORVEL_WERROR=ON}
 targets=()
 [ "${1:-}" = --with-tests ] || targets=(--target quorvel-recorder)
 cmake --build "$build" -j "${QUORVEL_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
