@@ -70,13 +70,18 @@ fi
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 export DEBIAN_FRONTEND=noninteractive
 # What is installed before: the test leaves the machine with the same
-# packages. The package goes in without its recommendations and without any
-# download: every dependency must be installed already (scripts/setup.sh
-# installs them), so the test runs offline and installs nothing else.
+# packages. The package goes in without its recommendations, and only once
+# apt's plan shows it alone to install: every dependency is installed already
+# (scripts/setup.sh installs them), so nothing is downloaded and the test runs
+# offline.
 package_set() { dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 ~ /^.i/ { print $2 }' | sort; }
 package_set >"$work/packages-before"
-apt-get install -y -q --no-install-recommends --no-download "$deb" >"$work/apt.log" 2>&1 \
-  || { cat "$work/apt.log"; echo "FAIL: apt-get install (offline, without recommendations)"; exit 1; }
+apt-get install -s -q --no-install-recommends "$deb" >"$work/apt-plan.log" 2>&1 \
+  || { cat "$work/apt-plan.log"; echo "FAIL: apt-get install -s"; exit 1; }
+others=$(awk '$1 == "Inst" && $2 != "quorvel-recorder" { print $2 }' "$work/apt-plan.log" | tr '\n' ' ')
+[ -z "$others" ] || { echo "FAIL: installing the package would also install (and download): $others"; exit 1; }
+apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
+  || { cat "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
 package_set | comm -13 "$work/packages-before" - | grep -vx quorvel-recorder >"$work/packages-added" || true
 [ ! -s "$work/packages-added" ] || fail "installing the package also installed: $(tr '\n' ' ' <"$work/packages-added")"
 mapfile -t files < <(dpkg-query -L quorvel-recorder | while read -r f; do [ -f "$f" ] && echo "$f"; done)
