@@ -20,6 +20,7 @@
 #include "formats.h"
 #include "process.h"
 #include "recording_settings.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -176,7 +177,7 @@ void encodeBench(double minutes, const std::string& dir)
 struct PipeSource {
     std::string name = "quorvel_bench_" + std::to_string(getpid());
     std::string description = "Bench_pipe_" + std::to_string(getpid());
-    std::string fifo = "/tmp/" + name + ".fifo";
+    std::string fifo = testsupport::tempFolder() + "/" + name + ".fifo";
     std::string module;
     pid_t reader = -1, feeder = -1;
 
@@ -221,7 +222,7 @@ struct MarkedSource {
     static constexpr int kRate = 44100;
     std::string name = "quorvel_marked_" + std::to_string(getpid());
     std::string description = "Bench_marked_" + std::to_string(getpid());
-    std::string fifo = "/tmp/" + name + ".fifo";
+    std::string fifo = testsupport::tempFolder() + "/" + name + ".fifo";
     std::string module;
     pid_t reader = -1;
     int fd = -1;
@@ -474,7 +475,6 @@ void startBench(const std::string& dir, int trials, double span)
     }
     std::printf("  (call: how long start() itself took. WMA lengths are true to one codec block, 42.7 ms at 48 kHz:\n"
                 "  the encoder pads the last block, so the shift measured offline holds for one remainder only)\n");
-    std::printf("  goals: start under 15 ms; length not short of the span by more than 20 ms\n");
 }
 
 void latencyBench(CaptureEngine& engine, const RecordingSettings& base, const std::string& dir)
@@ -569,8 +569,8 @@ int main(int argc, char** argv)
     auto wanted = [&parts](const char* part) {
         return ("," + parts + ",").find(std::string(",") + part + ",") != std::string::npos;
     };
-    char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string tmpl = testsupport::tempFolder() + "/quorvel-bench-XXXXXX";
+    std::string dir = mkdtemp(tmpl.data());
     try {
         if (wanted("encode"))
             encodeBench(minutes, dir);

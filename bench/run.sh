@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program and the benchmarks, starts the services the tests use
+# Installs what is missing and builds as scripts/test.sh does (the benchmarks
+# need the tests' packages: the X server, the sound server and its tools,
+# ffmpeg, xdotool, stress-ng), starts the services the tests use
 # (scripts/services.sh: an X server and a private sound server whose default
 # source delivers a tone in real time) and a session bus, as a desktop has
 # one, then runs the benchmarks and prints their figures.
@@ -20,7 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVEL_BUILD_DIR:-$here/build}
 which=${1:-all}
 [ $# -gt 0 ] && shift
-cmake --build "$build" -j "$(nproc)" --target quorvel-recorder quorvel-codecs bench_window bench_floor bench_engine
+"$here/scripts/setup.sh" --with-tests
 
 . "$here/scripts/services.sh"
 dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$work/dbus.log" 2>&1 &

@@ -231,9 +231,9 @@ void launchPart(const std::vector<Program>& programs, int runs, const QString& h
         printf("  %-12s %8.1f   (min %.1f, max %.1f)\n", qPrintable(programs[p].label), m[p],
                *std::min_element(ms[p].begin(), ms[p].end()), *std::max_element(ms[p].begin(), ms[p].end()));
     }
-    printf("  recorder / floor %.2f (goal <= 1.10)", ratio(m[0], m[1]));
+    printf("  recorder / floor %.2f", ratio(m[0], m[1]));
     if (programs.size() > 2)
-        printf(", recorder / %s %.2f (goal <= 1.00), %s / floor %.2f", qPrintable(programs[2].label), ratio(m[0], m[2]),
+        printf(", recorder / %s %.2f, %s / floor %.2f", qPrintable(programs[2].label), ratio(m[0], m[2]),
                qPrintable(programs[2].label), ratio(m[2], m[1]));
     printf("\n");
     fflush(stdout);
@@ -258,7 +258,7 @@ void memoryPart(const std::vector<Program>& programs, const QString& home)
         m.push_back(median(kb[p]) / 1024.0);
         printf("  %-12s %8.2f\n", qPrintable(programs[p].label), m[p]);
     }
-    printf("  recorder - floor %+.2f MB (goal <= +1.00)\n", m[0] - m[1]);
+    printf("  recorder - floor %+.2f MB\n", m[0] - m[1]);
     fflush(stdout);
 }
 
@@ -301,7 +301,23 @@ CpuShare commandCpu(const QStringList& command, int seconds)
 void cpuPart(const Program& recorder, const Program& floor, int seconds, const QString& home)
 {
     printf("CPU while recording from the default source, %d s, %% of one core:\n", seconds);
-    printf("  %-26s %9s %13s %-34s %9s %7s\n", "format", "recorder", "window thread", "beside", "it", "ratio");
+    fflush(stdout);
+    // The floor of each format: what a ticking window costs on this stack
+    // (the floor dialog with the 10 ms timer that the elapsed time needs,
+    // setting its label) plus what a command-line recorder costs for the
+    // same recording (parecord, ffmpeg reading the server).
+    Program ticking = floor;
+    ticking.args = {"--timer"};
+    Launched f = launch(ticking, home);
+    CpuShare tick;
+    if (f.ms >= 0) {
+        sleepWithEvents(2000);
+        tick = measureCpu(f.process->processId(), seconds);
+    }
+    finish(f);
+    printf("  floor dialog ticking a 10 ms timer: %.2f (window thread %.2f)\n", tick.process, tick.mainThread);
+    printf("  %-24s %9s %13s   %-28s %9s %9s %7s\n", "format", "recorder", "window thread", "recording beside it", "it",
+           "floor", "ratio");
     fflush(stdout);
     struct Case {
         const char* name;
@@ -340,23 +356,12 @@ void cpuPart(const Program& recorder, const Program& floor, int seconds, const Q
         CpuShare theirs;
         if (onPath(c.command.first()))
             theirs = commandCpu(c.command, seconds);
-        printf("  %-26s %9.2f %13.2f %-34s %9.2f %7.2f\n", c.name, ours.process, ours.mainThread, c.other,
-               theirs.process, ratio(ours.process, theirs.process));
+        double floorShare = tick.process + theirs.process;
+        printf("  %-24s %9.2f %13.2f   %-28s %9.2f %9.2f %7.2f\n", c.name, ours.process, ours.mainThread, c.other,
+               theirs.process, floorShare, ratio(ours.process, floorShare));
         fflush(stdout);
     }
-    // The same span in the floor dialog with a 10 ms timer that sets its
-    // label: what a ticking window costs on this stack.
-    Program ticking = floor;
-    ticking.args = {"--timer"};
-    Launched f = launch(ticking, home);
-    CpuShare floorShare;
-    if (f.ms >= 0) {
-        sleepWithEvents(2000);
-        floorShare = measureCpu(f.process->processId(), seconds);
-    }
-    finish(f);
-    printf("  %-26s %9.2f %13.2f\n", "floor, 10 ms timer", floorShare.process, floorShare.mainThread);
-    printf("  goals: WAV ratio <= 2.00 and window thread < 0.50; WMA and MP3 ratio <= 1.00\n");
+    printf("  (floor: the ticking dialog plus the recording beside it; ratio: recorder / floor)\n");
     fflush(stdout);
 }
 

@@ -18,6 +18,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export QUORVEL_BUILD_DIR=${QUORVEL_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 fuzz_args="-DQUORVEL_FUZZ_SECONDS=${QUORVEL_FUZZ_SECONDS:-60}"
+# Warnings are errors with clang, the compiler this stage is built for; g++'s
+# flow warnings can change with sanitizer instrumentation, and that fallback
+# is not what CI runs, so there they stay warnings.
+werror=OFF
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   export CC=clang CXX=clang++
   # The libraries are instrumented for the fuzzer's coverage too. The
@@ -27,13 +31,14 @@ if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   runtime_dir=$(dirname "$(clang++ -print-file-name=libclang_rt.asan-x86_64.so)")
   export LDFLAGS="-fsanitize=address,undefined -shared-libasan -Wl,-rpath,$runtime_dir"
   fuzz_args="$fuzz_args -DQUORVEL_LIBFUZZER=ON"
+  werror=ON
 else
   export CC=gcc CXX=g++
   export LDFLAGS="-fsanitize=address,undefined"
 fi
 export CFLAGS="$sanitizers" CXXFLAGS="$sanitizers"
-# Warnings are the normal stage's concern: clang warns about other things.
-export QUORVEL_CMAKE_ARGS="-DQUORVEL_WERROR=OFF $fuzz_args"
+# With clang, warnings are errors here as in the normal stage.
+export QUORVEL_CMAKE_ARGS="-DQUORVEL_WERROR=$werror $fuzz_args"
 
 # The fuzzer links the C++ library ahead of the sanitizer runtime, which is
 # still loaded before anything the program opens itself.

@@ -399,12 +399,12 @@ void COleDispatchDriver::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtR
     platform::invokeDispatch(m_lpDispatch, dwDispID, wFlags, vtRet, pvRet, pbParamInfo, argList);
 }
 
-void COleDispatchDriver::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...)
+void COleDispatchDriver::SetProperty(DISPID dwDispID, UINT vtProp, ...)
 {
     va_list args;
     va_start(args, vtProp);
     try {
-        platform::setDispatchProperty(m_lpDispatch, dwDispID, vtProp, args);
+        platform::setDispatchProperty(m_lpDispatch, dwDispID, static_cast<VARTYPE>(vtProp), args);
     } catch (...) {
         va_end(args);
         throw;

@@ -95,13 +95,13 @@ void CWnd::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const
     platform::getDispatchProperty(call.get(), dwDispID, vtProp, pvProp);
 }
 
-void CWnd::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...)
+void CWnd::SetProperty(DISPID dwDispID, UINT vtProp, ...)
 {
     ControlCall call(m_hWnd);
     va_list args;
     va_start(args, vtProp);
     try {
-        platform::setDispatchProperty(call.get(), dwDispID, vtProp, args);
+        platform::setDispatchProperty(call.get(), dwDispID, static_cast<VARTYPE>(vtProp), args);
     } catch (...) {
         va_end(args);
         throw;

@@ -103,8 +103,9 @@ public:
     void InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo,
                        va_list argList);
     // A property write: DISPATCH_PROPERTYPUT with one argument of type vtProp
-    // (read as InvokeHelper reads VTS_ arguments).
-    void SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    // (read as InvokeHelper reads VTS_ arguments). vtProp is a VARTYPE taken
+    // as UINT: va_start needs a last parameter that promotion leaves alone.
+    void SetProperty(DISPID dwDispID, UINT vtProp, ...);
     void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
 
     operator LPDISPATCH() { return m_lpDispatch; }

@@ -529,7 +529,17 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (g_messageBoxHook)
         return g_messageBoxHook(owner, text, caption, type);
     platform::installSystemLook();
+    Window* o = lookup(owner);
+    HWND ownerTop = o ? rootOf(o)->hwnd : nullptr;
     QMessageBox box;
+    // The text is set in the family of the owner's dialog font, or of the
+    // default dialog font (a face the package installs): the desktop's own
+    // default may resolve to whatever is installed, a monospace face on a
+    // system with few fonts.
+    HFONT ownerFont = o ? rootOf(o)->font : nullptr;
+    QFont face = box.font();
+    face.setFamily(platform::qfontOf(ownerFont ? ownerFont : platform::defaultGuiFont()).family());
+    box.setFont(face);
     box.setText(QString::fromUtf8(text ? text : ""));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : "Error"));
     switch (type & MB_ICONMASK) {
@@ -580,8 +590,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     size_t def = (type & MB_DEFMASK) >> 8;
     if (def < choices.size())
         box.setDefaultButton(choices[def].button);
-    Window* o = lookup(owner);
-    HWND ownerTop = o ? rootOf(o)->hwnd : nullptr;
     bool reenable = ownerTop && IsWindowEnabled(ownerTop);
     if (reenable)
         EnableWindow(ownerTop, FALSE);

@@ -24,6 +24,7 @@
 // own while the application is made, and is there when the first font is
 // matched; fontconfig keeps one configuration per process, so Qt's own
 // reading of it later finds it done.
+#include "user_display.h"
 #include "user_hooks.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,6 +90,16 @@ std::string preferredQtPlatform(const char* named, const char* waylandDisplay, c
 
 int runProgram(int argc, char** argv, const std::function<int()>& body)
 {
+    // Without a display Qt would abort with advice meant for a broken
+    // install: the user is told in one line instead.
+    if (!graphicalDisplayReachable()) {
+        const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+        name = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "program");
+        std::fprintf(stderr,
+                     "%s: no graphical display found (DISPLAY and WAYLAND_DISPLAY are not set or cannot be reached)\n",
+                     name);
+        return 1;
+    }
     std::string platformName =
         preferredQtPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
     if (!platformName.empty())

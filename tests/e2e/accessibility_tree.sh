@@ -23,7 +23,7 @@ if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
   exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$program"
 fi
 
-home=$(mktemp -d /tmp/quorvel-a11y.XXXXXX)
+home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-a11y.XXXXXX)
 pid=
 bus=
 cleanup() {

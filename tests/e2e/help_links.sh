@@ -16,7 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 folder=$(cd "$(dirname "$program")" && pwd)
 [ -f "$folder/help.htm" ] || { echo "e2e: no help.htm beside the program"; exit 1; }
 
-work=$(mktemp -d /tmp/quorvel-e2e-help.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e-help.XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
@@ -66,7 +66,7 @@ expected_mail=$(printf 'mail\n%s' "mailto:support@quorvel.example.org")
 [ "$(args_of "${files[0]}")" = "$expected_page" ] || { echo "FAIL: the page handler got: $(args_of "${files[0]}" | tr '\n' ' ')"; status=1; }
 [ "$(args_of "${files[1]:-/dev/null}")" = "$expected_mail" ] || { echo "FAIL: the mail handler got: $(args_of "${files[1]:-/dev/null}" | tr '\n' ' ')"; status=1; }
 
-import -window root /tmp/quorvel_help_e2e.png 2>/dev/null || true
+import -window root "${TMPDIR:-/tmp}"/quorvel_help_e2e.png 2>/dev/null || true
 press_escape "$help"
 gone "$help" || { echo "FAIL: Esc did not close the Help dialog"; status=1; }
 

@@ -9,14 +9,13 @@ program=${1:?usage: no_server.sh /path/to/quorvel-recorder}
 [ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 
-home=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
+home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 server=
-reader=
 cleanup() {
-  for p in "$pid" "$reader" "$server"; do
-    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then kill -KILL "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; fi
-  done
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  # The server stops what it started when asked to.
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -TERM "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -32,7 +31,7 @@ pid=$!
 # The message comes first, while the main window is being made.
 box=$(wait_window --pid "$pid") || { echo "FAIL: no window appeared"; exit 1; }
 sleep 0.5  # drawn a moment after it shows, for the picture
-import -window root /tmp/quorvel_no_server_message.png 2>/dev/null || true
+import -window root "${TMPDIR:-/tmp}"/quorvel_no_server_message.png 2>/dev/null || true
 # Enter as a person presses it: the keyboard's focus on the message, the key
 # from the keyboard (not an event sent to one window).
 xdotool windowfocus --sync "$box" 2>/dev/null || true
@@ -60,23 +59,15 @@ read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1],
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT on ${sw}x$sh"
 python3 -c "import sys; sys.exit(0 if abs($X + $WIDTH / 2 - $sw / 2) <= 20 and abs($Y + $HEIGHT / 2 - $sh / 2) <= 40 else 1)" \
   || { echo "FAIL: the window is not centred"; status=1; }
-import -window root /tmp/quorvel_no_server_main.png 2>/dev/null || true
+import -window root "${TMPDIR:-/tmp}"/quorvel_no_server_main.png 2>/dev/null || true
 
-# The server comes up.
-XDG_RUNTIME_DIR="$home/runtime" HOME="$home/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-bus" DISPLAY= \
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
-  --load="module-native-protocol-unix socket=$home/runtime/native" \
-  --load="module-null-sink sink_name=late sink_properties=device.description=Late" \
-  --load="module-sine sink=late frequency=440" >"$home/pulse.log" 2>&1 &
+# The server comes up, of the kind the tests run (a reader holds its sink's
+# latency short; it is ready once that has settled).
+bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/sound_server.sh" "$home/runtime" "$home/runtime/native" \
+  sink:late:Late:440 default:late.monitor >"$home/sound-server.log" 2>&1 &
 server=$!
-server_answers() { pactl info >/dev/null 2>&1; }
-wait_until 10 server_answers || { echo "FAIL: the test's sound server did not start"; cat "$home/pulse.log"; exit 1; }
-pactl set-default-source late.monitor
-parec -d late.monitor --latency-msec=20 >/dev/null 2>&1 &
-reader=$!
-# The null sink renders ahead in long blocks until a reader holds its latency
-# short; nothing outside the server tells when it has.
-sleep 2
+server_ready() { [ -e "$home/runtime/sound-server.ready" ]; }
+wait_until 15 server_ready || { echo "FAIL: the test's sound server did not start"; cat "$home/sound-server.log"; exit 1; }
 
 click_unit "$win" $MAIN_UNITS $START_BUTTON
 sleep 2.5  # the recording's length

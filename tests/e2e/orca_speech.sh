@@ -21,7 +21,7 @@ if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
   exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$program"
 fi
 
-work=$(mktemp -d /tmp/quorvel-orca.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-orca.XXXXXX)
 pid=
 bus=
 reader=

@@ -16,7 +16,7 @@ program=${1:?usage: record_formats.sh /path/to/quorvel-recorder}
 [ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 pactl info >/dev/null 2>&1 || { echo "e2e: no sound server is reachable"; exit 1; }
 
-home=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
+home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
@@ -81,7 +81,7 @@ record WAV "$home/test1.wav" pcm_s16le
 record WMA "$home/test1.wma" wmav2 "$WMA_RADIO"
 record MP3 "$home/test1.mp3" mp3 "$MP3_RADIO"
 
-import -window root /tmp/quorvel_main.png 2>/dev/null || true
+import -window root "${TMPDIR:-/tmp}"/quorvel_main.png 2>/dev/null || true
 
 click $CLOSE_BUTTON
 if ! wait_ended "$pid"; then

@@ -11,7 +11,7 @@ program=${1:?usage: signals.sh /path/to/quorvel-recorder}
 [ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 pactl info >/dev/null 2>&1 || { echo "e2e: no sound server is reachable"; exit 1; }
 
-home=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
+home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi

@@ -13,7 +13,7 @@ program=${1:?usage: window_manager_hints.sh /path/to/quorvel-recorder}
 [ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 command -v openbox >/dev/null || { echo "e2e: openbox is not installed"; exit 1; }
 
-work=$(mktemp -d /tmp/quorvel-e2e-wm.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e-wm.XXXXXX)
 pid=
 wm=
 cleanup() {

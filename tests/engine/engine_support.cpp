@@ -2,6 +2,7 @@
 #include "capture_engine.h"
 #include "error.h"
 #include "process.h"
+#include "temp_folder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,8 +63,8 @@ std::string quote(const std::string& text)
 
 ScratchDir::ScratchDir()
 {
-    char tmpl[] = "/tmp/quorvel-engine-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    std::string tmpl = testsupport::tempFolder() + "/quorvel-engine-XXXXXX";
+    path_ = mkdtemp(tmpl.data());
 }
 
 ScratchDir::~ScratchDir()
@@ -168,6 +169,12 @@ ServerSources serverSources()
     return s;
 }
 
+bool soundServerIsPipeWire()
+{
+    const char* kind = std::getenv("QUORVEL_SOUND_SERVER");
+    return kind && std::string(kind) == "pipewire";
+}
+
 bool serverReachable()
 {
     int status = 0;
@@ -192,55 +199,48 @@ bool OwnServer::start()
 {
     const std::string& runtime = runtime_;
     const std::string socket = runtime + "/native";
+    const std::string readyFile = runtime + "/sound-server.ready";
+    unlink(readyFile.c_str());
     ready_ = false;
+    // The server runs in a process group of its own, so that freezing or
+    // killing it reaches every process it is made of (PipeWire's are three).
     pid_ = fork();
     if (pid_ == 0) {
+        setpgid(0, 0);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("HOME", runtime.c_str(), 1);
-        // No session bus: neither the main test server's nor one started
-        // through the X server.
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/no-bus").c_str(), 1);
-        unsetenv("DISPLAY");
-        std::string protocol = "--load=module-native-protocol-unix socket=" + socket;
-        execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-               "--disallow-exit", protocol.c_str(),
-               "--load=module-null-sink sink_name=own_low sink_properties=device.description=Low",
-               "--load=module-null-sink sink_name=own_high sink_properties=device.description=High",
-               "--load=module-sine sink=own_low frequency=440", "--load=module-sine sink=own_high frequency=1000",
+        // Settled here instead (below), so that a restarted server delivers
+        // as soon as it can.
+        setenv("QUORVEL_SOUND_SERVER_SETTLE", "0", 1);
+        execlp("bash", "bash", QUORVEL_SOURCE_DIR "/scripts/sound_server.sh", runtime.c_str(), socket.c_str(),
+               "sink:own_low:Low:440", "sink:own_high:High:1000", "default:own_low.monitor",
                static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (pid_ > 0)
+        setpgid(pid_, pid_);
     // Asked often, so that answeredAt() is close to the moment it answered.
-    for (int i = 0; i < 500 && !ready_; ++i) {
+    bool answered = false;
+    for (int i = 0; i < 500 && !answered; ++i) {
         int status = 0;
         pactl("info >/dev/null 2>&1", &status);
-        ready_ = status == 0;
-        if (!ready_)
+        answered = status == 0;
+        if (!answered)
             usleep(20000);
     }
     answeredAt_ = std::chrono::steady_clock::now();
-    if (!ready_)
-        return false;
-    pactl("set-default-source own_low.monitor");
-    // A null sink renders ahead in blocks of up to two seconds until a
-    // reader asks for a short latency; a reader kept on each monitor holds
-    // it short, so recordings get their data from the first moment.
-    for (const char* monitor : {"own_low.monitor", "own_high.monitor"}) {
-        pid_t reader = fork();
-        if (reader == 0) {
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execlp("parec", "parec", "-d", monitor, "--latency-msec=20", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        readers_.push_back(reader);
+    // The devices are made, and the sinks settled at a short latency (the
+    // script keeps a reader on each monitor), when the script says ready.
+    for (int i = 0; i < 150 && answered && !ready_; ++i) {
+        ready_ = access(readyFile.c_str(), F_OK) == 0;
+        if (!ready_)
+            usleep(20000);
     }
-    // Once the readers are there, the sinks' clocks start again at the
-    // latency they ask for, rather than after the first long block.
+    if (!ready_ || soundServerIsPipeWire())
+        return ready_;
+    // Once the script's readers are there, the sinks' clocks start again at
+    // the latency they ask for, rather than after the first long block.
     for (int i = 0; i < 100 && pactl("list short source-outputs | wc -l") != "2\n"; ++i)
         usleep(10000);
     for (const char* sink : {"own_low", "own_high"})
@@ -271,13 +271,13 @@ std::string OwnServer::pactl(const std::string& arguments, int* status) const
 void OwnServer::freeze()
 {
     if (pid_ > 0)
-        ::kill(pid_, SIGSTOP);
+        ::kill(-pid_, SIGSTOP);
 }
 
 void OwnServer::thaw()
 {
     if (pid_ > 0)
-        ::kill(pid_, SIGCONT);
+        ::kill(-pid_, SIGCONT);
 }
 
 void OwnServer::terminate()
@@ -292,15 +292,12 @@ void OwnServer::kill()
 
 void OwnServer::stopWith(int signal)
 {
-    for (pid_t reader : readers_) {
-        ::kill(reader, SIGKILL);
-        waitpid(reader, nullptr, 0);
-    }
-    readers_.clear();
     ready_ = false;
     if (pid_ <= 0)
         return;
-    ::kill(pid_, signal);
+    // The script passes SIGTERM on to the server, which exits cleanly; a
+    // SIGKILL reaches every process of the group at once.
+    ::kill(signal == SIGKILL ? -pid_ : pid_, signal);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }
@@ -309,7 +306,7 @@ PipeSource::PipeSource(const std::string& tag)
 {
     name_ = "quorvel_pipe_" + tag + "_" + std::to_string(getpid());
     description_ = "Pipe_" + tag + "_" + std::to_string(getpid());
-    fifo_ = "/tmp/" + name_ + ".fifo";
+    fifo_ = testsupport::tempFolder() + "/" + name_ + ".fifo";
     module_ = run("pactl load-module module-pipe-source source_name=" + name_ + " file=" + fifo_ +
                   " format=s16le rate=44100 channels=1 source_properties=device.description=" + description_);
     while (!module_.empty() && std::isspace(static_cast<unsigned char>(module_.back())))
@@ -340,7 +337,14 @@ void PipeSource::feed(const std::vector<std::string>& input)
         &readerOut_);
     if (reader_ < 0)
         return;
-    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-re"};
+    // PulseAudio's pipe source hands on what comes when it comes, so the
+    // feeder keeps real time; PipeWire's is clocked by the server, and
+    // reads the pipe at the sound's own pace (a feeder pacing itself would
+    // race that clock, and each time it falls behind PipeWire fills the gap
+    // with silence).
+    std::vector<std::string> args = {"ffmpeg", "-v", "error"};
+    if (!soundServerIsPipeWire())
+        args.push_back("-re");
     args.insert(args.end(), input.begin(), input.end());
     for (const char* a : {"-flush_packets", "1", "-f", "s16le", "-ac", "1", "-"})
         args.push_back(a);

@@ -72,6 +72,9 @@ ServerSources serverSources();
 
 // Fails the current test with a clear message when no server is reachable.
 bool serverReachable();
+// Whether the tests run against PipeWire (QUORVEL_SOUND_SERVER=pipewire, set
+// by scripts/services.sh) rather than the PulseAudio daemon.
+bool soundServerIsPipeWire();
 
 // A source of its own (module-pipe-source), mono s16 at 44100 Hz, that a
 // background ffmpeg feeds in real time. Unloaded when destroyed.
@@ -103,8 +106,8 @@ private:
 };
 
 // A sound server of a test's own, in a folder of its own: the process uses it
-// (PULSE_SERVER) while the object lives. It runs without a session bus, so it
-// never competes with the main test server for a bus name. Its sources are
+// (PULSE_SERVER) while the object lives. It is of the kind the main test
+// server is (scripts/sound_server.sh) and never shares its session bus. Its sources are
 // the monitors of two null sinks, "Low" with a 440 Hz tone and "High" with a
 // 1000 Hz tone; Low's monitor is the default.
 class OwnServer {
@@ -139,7 +142,6 @@ private:
     std::string runtime_, address_, savedServer_;
     bool hadServer_ = false;
     pid_t pid_ = -1;
-    std::vector<pid_t> readers_;
     bool ready_ = false;
     std::chrono::steady_clock::time_point answeredAt_{};
 };

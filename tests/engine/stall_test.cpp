@@ -126,7 +126,12 @@ TEST_P(Stall, TheFileKeepsTheRecordingsTimeAndSilenceOnlyForWhatWasDropped)
     EXPECT_NEAR(length - info.startTime, recorded, c.lengthWithin) << "the file's length is not the time";
     EXPECT_NEAR(info.duration - info.startTime, recorded, c.lengthWithin) << "the length the file states";
     const Quiet quiet = longestQuiet(pcm, info.sampleRate);
-    if (!c.drops) {
+    // PulseAudio's null sink renders the span its server was stopped for once
+    // it runs again; PipeWire's graph goes on from the moment it resumes, so
+    // there the sound of a server hiccup is never made and comes as silence of
+    // its length, as sound the server dropped does.
+    const bool drops = c.drops || (c.stopped == Stopped::Server && soundServerIsPipeWire());
+    if (!drops) {
         EXPECT_LT(quiet.longest, 0.05) << "silence was put in at " << quiet.endsAt - quiet.longest << " s";
     } else {
         // The dropped span is silence that ends where the stall did: what

@@ -20,6 +20,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "afxwin.h"
 #include "afxdisp.h"
@@ -28,6 +31,7 @@
 #include "dialog_items.h"
 #include "engine_support.h"
 #include "message_boxes.h"
+#include "process.h"
 #include "resource.h"
 #include "recorder_dlg.h"
 #include "run_dialog.h"
@@ -100,19 +104,40 @@ std::string Trimmed(std::string text)
 }
 
 // A null sink with a tone of its own playing into it; unloaded with unload().
+// The tone is a client of the server (PipeWire has no tone module).
 struct ToneSink {
     OwnServer& server;
-    std::string sink, tone;
+    std::string sink;
+    pid_t tone = -1;
 
     ToneSink(OwnServer& s, const std::string& name, int hertz) : server(s)
     {
         sink = Trimmed(server.pactl("load-module module-null-sink sink_name=" + name +
                                     " sink_properties=device.description=" + name));
-        tone = Trimmed(server.pactl("load-module module-sine sink=" + name + " frequency=" + std::to_string(hertz)));
+        int out = -1;
+        tone = testsupport::spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                   "sine=frequency=" + std::to_string(hertz) + ":sample_rate=44100", "-f", "pulse",
+                                   "-device", name, "tone"},
+                                  &out, {"PULSE_SERVER=" + server.address()});
+        if (out >= 0)
+            close(out);
     }
+    ~ToneSink()
+    {
+        if (tone > 0) {
+            kill(tone, SIGTERM);
+            waitpid(tone, nullptr, 0);
+        }
+    }
+    ToneSink(const ToneSink&) = delete;
+    ToneSink& operator=(const ToneSink&) = delete;
     void unload()
     {
-        server.pactl("unload-module " + tone);
+        if (tone > 0) {
+            kill(tone, SIGTERM);
+            waitpid(tone, nullptr, 0);
+            tone = -1;
+        }
         server.pactl("unload-module " + sink);
     }
 };

@@ -11,7 +11,7 @@
 set -euo pipefail
 build=${1:?usage: deb_package.sh <build folder>}
 
-work=$(mktemp -d /tmp/quorvel-deb.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-deb.XXXXXX)
 chmod 755 "$work"  # apt reads the package as its own unprivileged user
 pid=
 cleanup() {
@@ -69,7 +69,21 @@ fi
 
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
+# What is installed before: the test leaves the machine with the same
+# packages. The package goes in without its recommendations, and only once
+# apt's plan shows it alone to install: every dependency is installed already
+# (scripts/setup.sh installs them), so nothing is downloaded and the test runs
+# offline.
+package_set() { dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 ~ /^.i/ { print $2 }' | sort; }
+package_set >"$work/packages-before"
+apt-get install -s -q --no-install-recommends "$deb" >"$work/apt-plan.log" 2>&1 \
+  || { cat "$work/apt-plan.log"; echo "FAIL: apt-get install -s"; exit 1; }
+others=$(awk '$1 == "Inst" && $2 != "quorvel-recorder" { print $2 }' "$work/apt-plan.log" | tr '\n' ' ')
+[ -z "$others" ] || { echo "FAIL: installing the package would also install (and download): $others"; exit 1; }
+apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
+  || { cat "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
+package_set | comm -13 "$work/packages-before" - | grep -vx quorvel-recorder >"$work/packages-added" || true
+[ ! -s "$work/packages-added" ] || fail "installing the package also installed: $(tr '\n' ' ' <"$work/packages-added")"
 mapfile -t files < <(dpkg-query -L quorvel-recorder | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 [ "$(dpkg-query -W -f='${Status}' quorvel-recorder)" = "install ok installed" ] || fail "the package is not installed"
 
@@ -93,5 +107,8 @@ apt-get remove --purge -y -q quorvel-recorder >"$work/apt-remove.log" 2>&1 || { 
 ! dpkg-query -W -f='${Status}' quorvel-recorder 2>/dev/null | grep -q installed || fail "the package is still installed"
 for f in "${files[@]}"; do [ ! -e "$f" ] || fail "$f is left after removal"; done
 [ ! -e /usr/share/quorvel-recorder ] && [ ! -e /usr/share/doc/quorvel-recorder ] || fail "the package's folders are left after removal"
-echo "installed, started, and removed again: ${#files[@]} files"
+package_set >"$work/packages-after"
+diff "$work/packages-before" "$work/packages-after" >"$work/packages-diff" \
+  || fail "the installed packages differ from before the test: $(grep '^[<>]' "$work/packages-diff" | tr '\n' ' ')"
+echo "installed, started, and removed again: ${#files[@]} files; the installed packages are as before"
 exit $status

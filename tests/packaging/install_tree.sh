@@ -10,7 +10,7 @@ set -euo pipefail
 build=${1:?usage: install_tree.sh <build folder> <source folder>}
 src=${2:?usage: install_tree.sh <build folder> <source folder>}
 
-work=$(mktemp -d /tmp/quorvel-install.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 prefix=/opt/quorvel-prefix
 DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 \

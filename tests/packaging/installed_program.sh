@@ -15,7 +15,7 @@ src=${2:?usage: installed_program.sh <build folder> <source folder>}
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
 pactl info >/dev/null 2>&1 || { echo "FAIL: no sound server is reachable (run under scripts/test.sh)"; exit 1; }
 
-work=$(mktemp -d /tmp/quorvel-installed.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-installed.XXXXXX)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTimer>
 
@@ -101,6 +104,38 @@ TEST_F(UserDialog, DialogUnitsFollowTheTemplateFont)
     ASSERT_NE(dlgFont, nullptr);
     for (int id : {IDOK, 101, 105, 106})
         EXPECT_EQ((HFONT)SendMessage(GetDlgItem(dlg, id), WM_GETFONT, 0, 0), dlgFont) << id;
+}
+
+// A message box's text is set in its owner dialog's font family, and without
+// an owner in the default dialog font's (the sans face the package installs),
+// whatever the desktop's default font resolves to.
+TEST_F(UserDialog, MessageBoxTextTakesTheDialogFontFamily)
+{
+    ASSERT_TRUE(make());
+    QString dialogFamily = platform::qfontOf((HFONT)SendMessage(dlg, WM_GETFONT, 0, 0)).family();
+    QString defaultFamily = platform::qfontOf(platform::defaultGuiFont()).family();
+    ASSERT_NE(dialogFamily, defaultFamily) << "the test's dialog font must differ from the default";
+    EXPECT_EQ(defaultFamily, QString("Liberation Sans"));
+    struct Case {
+        const char* name;
+        HWND owner;
+        QString family;
+    } cases[] = {{"owned by the dialog", dlg, dialogFamily}, {"without an owner", nullptr, defaultFamily}};
+    for (const Case& c : cases) {
+        QString boxFamily, labelFamily;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxFamily = box->font().family();
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+                labelFamily = label->font().family();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MessageBoxA(c.owner, "No sound server is running.", "Recorder", MB_OK | MB_ICONHAND), IDOK) << c.name;
+        EXPECT_EQ(boxFamily, c.family) << c.name;
+        EXPECT_EQ(labelFamily, c.family) << c.name;
+    }
 }
 
 TEST_F(UserDialog, UnknownClassFailsCreationWithOneLine)

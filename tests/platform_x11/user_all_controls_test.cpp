@@ -1,11 +1,12 @@
 // One dialog with every kind of control, shown on a real X server, rendered
-// to /tmp/quorvel_all_controls.png and checked at a few places.
+// to quorvel_all_controls.png in the temporary folder and checked at a few places.
 #include "dialog_template.h"
 #include "afxwin.h"
 #include "user_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -91,7 +92,7 @@ TEST(UserX11, AllControlsRenderOnTheXServer)
     INT_PTR r = DialogBoxIndirectParam(NULL, &kTemplate, NULL, allControlsProc, 0);
     EXPECT_EQ(r, IDOK);
     ASSERT_FALSE(shot.isNull());
-    shot.save("/tmp/quorvel_all_controls.png");
+    shot.save(QDir::tempPath() + "/quorvel_all_controls.png");
     // The owner-drawn button shows its parent's paint.
     QPoint c = drawnRect.topLeft() + QPoint(3, 3);
     EXPECT_EQ(shot.pixel(c) & 0xFFFFFF, qRgb(255, 128, 0) & 0xFFFFFF);
