@@ -121,6 +121,8 @@ public:
     // When the server first answered.
     std::chrono::steady_clock::time_point answeredAt() const { return answeredAt_; }
     const std::string& address() const { return address_; }  // "unix:..."
+    // The process group every process of the server runs in.
+    pid_t processGroup() const { return pid_; }
     // pactl against this server.
     std::string pactl(const std::string& arguments, int* status = nullptr) const;
     void freeze();     // SIGSTOP

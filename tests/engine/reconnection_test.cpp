@@ -67,7 +67,8 @@ struct Decoded {
     long long quietFrames = 0, quietEnd = 0;
 };
 
-// The module numbers of the "High" sink and of the tone that plays into it.
+// The module numbers of the "High" sink and, under PulseAudio, of the tone
+// that plays into it.
 std::vector<std::string> highModules(const OwnServer& server)
 {
     std::vector<std::string> modules;
@@ -81,8 +82,26 @@ std::vector<std::string> highModules(const OwnServer& server)
     return modules;
 }
 
+// PipeWire has no tone module: there the tone is a client that plays into the
+// sink (the server's script starts one; addHigh() starts the next).
+pid_t g_highTone = -1;
+
+void stopHighTone(const OwnServer& server)
+{
+    if (g_highTone > 0) {
+        kill(g_highTone, SIGTERM);
+        waitpid(g_highTone, nullptr, 0);
+        g_highTone = -1;
+    } else {
+        run("pkill -TERM -g " + std::to_string(server.processGroup()) + " -f 'tone 1000 Hz'");
+    }
+}
+
 void removeHigh(const OwnServer& server)
 {
+    // A tone left without its sink would move on to the other one.
+    if (soundServerIsPipeWire())
+        stopHighTone(server);
     for (const std::string& module : highModules(server))
         server.pactl("unload-module " + module + " 2>/dev/null");
 }
@@ -92,9 +111,20 @@ void removeHigh(const OwnServer& server)
 // again at that recording's latency.
 bool addHigh(const OwnServer& server, double wait = 2.0)
 {
-    int a = -1, b = -1;
+    int a = -1, b = 0;
     server.pactl("load-module module-null-sink sink_name=own_high sink_properties=device.description=High", &a);
-    server.pactl("load-module module-sine sink=own_high frequency=1000", &b);
+    if (soundServerIsPipeWire()) {
+        int out = -1;
+        g_highTone = testsupport::spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                         "sine=frequency=1000:sample_rate=44100", "-f", "pulse", "-device",
+                                         "own_high", "tone 1000 Hz"},
+                                        &out, {"PULSE_SERVER=" + server.address()});
+        if (out >= 0)
+            close(out);
+        b = g_highTone > 0 ? 0 : 1;
+    } else {
+        server.pactl("load-module module-sine sink=own_high frequency=1000", &b);
+    }
     if (a != 0 || b != 0)
         return false;
     const std::string monitor = server.pactl("list short sources | grep own_high.monitor | cut -f1");
@@ -103,7 +133,10 @@ bool addHigh(const OwnServer& server, double wait = 2.0)
         Clock::now() < until &&
         server.pactl("list short source-outputs | cut -f2 | grep -x " + monitor.substr(0, monitor.size() - 1)).empty())
         sleepFor(0.01);
-    server.restartClock("own_high");
+    // PipeWire's sinks render at their readers' latency from the start, and
+    // a suspended one would give streams open through it only silence.
+    if (!soundServerIsPipeWire())
+        server.restartClock("own_high");
     return true;
 }
 
@@ -122,6 +155,11 @@ protected:
         int high = indexOf(engine.devices(), "Monitor of High");
         ASSERT_GE(high, 1);
         settings.deviceIndex = high;
+    }
+    void TearDown() override
+    {
+        if (g_highTone > 0)
+            stopHighTone(*server);
     }
     std::vector<std::string> ended()
     {
