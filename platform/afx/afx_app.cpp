@@ -79,35 +79,7 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
-{
-    return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
-}
-
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
-{
-    return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
-}
-
-HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const
-{
-    return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName);
-}
-
-HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
-{
-    return ::LoadIconA(nullptr, lpszIconName);
-}
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
-{
-    return ::LoadCursorA(nullptr, lpszCursorName);
-}
-
 BOOL CWinApp::Enable3dControls()
-{
-    return TRUE;
-}
-BOOL CWinApp::Enable3dControlsStatic()
 {
     return TRUE;
 }

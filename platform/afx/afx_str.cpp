@@ -16,12 +16,6 @@ CString& CString::operator=(LPCTSTR psz)
     return *this;
 }
 
-CString& CString::operator=(TCHAR ch)
-{
-    m_str.assign(1, ch);
-    return *this;
-}
-
 CString& CString::operator+=(const CString& s)
 {
     m_str += s.m_str;
@@ -41,25 +35,13 @@ CString& CString::operator+=(TCHAR ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b)
-{
-    return CString(a.m_str + b.m_str);
-}
 CString operator+(const CString& a, LPCTSTR b)
 {
     return CString(a.m_str + (b ? b : ""));
 }
-CString operator+(LPCTSTR a, const CString& b)
-{
-    return CString((a ? a : "") + b.m_str);
-}
 CString operator+(const CString& a, TCHAR b)
 {
     return CString(a.m_str + b);
-}
-CString operator+(TCHAR a, const CString& b)
-{
-    return CString(a + b.m_str);
 }
 
 int CString::Compare(LPCTSTR psz) const
@@ -97,45 +79,11 @@ CString CString::Right(int nCount) const
     return Mid(GetLength() - nCount, nCount);
 }
 
-CString CString::SpanIncluding(LPCTSTR set) const
-{
-    return Left(int(std::strspn(m_str.c_str(), set ? set : "")));
-}
-
-CString CString::SpanExcluding(LPCTSTR set) const
-{
-    return Left(int(std::strcspn(m_str.c_str(), set ? set : "")));
-}
-
-// Case changes and reversal work on ASCII letters and whole UTF-8
-// characters; other bytes stay.
-void CString::MakeUpper()
-{
-    for (char& c : m_str)
-        if (static_cast<unsigned char>(c) < 0x80)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-}
-
 void CString::MakeLower()
 {
     for (char& c : m_str)
         if (static_cast<unsigned char>(c) < 0x80)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-}
-
-void CString::MakeReverse()
-{
-    std::string out;
-    out.reserve(m_str.size());
-    size_t i = m_str.size();
-    while (i > 0) {
-        size_t start = i - 1;
-        while (start > 0 && (static_cast<unsigned char>(m_str[start]) & 0xC0) == 0x80)
-            --start;
-        out.append(m_str, start, i - start);
-        i = start;
-    }
-    m_str = out;
 }
 
 static bool isBlank(char c)
@@ -152,21 +100,6 @@ CString& CString::TrimLeft()
     return *this;
 }
 
-CString& CString::TrimLeft(TCHAR ch)
-{
-    size_t i = 0;
-    while (i < m_str.size() && m_str[i] == ch)
-        ++i;
-    m_str.erase(0, i);
-    return *this;
-}
-
-CString& CString::TrimLeft(LPCTSTR targets)
-{
-    m_str.erase(0, std::min(m_str.size(), m_str.find_first_not_of(targets ? targets : "")));
-    return *this;
-}
-
 CString& CString::TrimRight()
 {
     size_t n = m_str.size();
@@ -176,36 +109,9 @@ CString& CString::TrimRight()
     return *this;
 }
 
-CString& CString::TrimRight(TCHAR ch)
-{
-    size_t n = m_str.size();
-    while (n > 0 && m_str[n - 1] == ch)
-        --n;
-    m_str.resize(n);
-    return *this;
-}
-
-CString& CString::TrimRight(LPCTSTR targets)
-{
-    size_t last = m_str.find_last_not_of(targets ? targets : "");
-    m_str.resize(last == std::string::npos ? 0 : last + 1);
-    return *this;
-}
-
 CString& CString::Trim()
 {
     return TrimRight().TrimLeft();
-}
-
-int CString::Replace(TCHAR chOld, TCHAR chNew)
-{
-    int count = 0;
-    for (char& c : m_str)
-        if (c == chOld) {
-            c = chNew;
-            ++count;
-        }
-    return count;
 }
 
 int CString::Replace(LPCTSTR oldText, LPCTSTR newText)
@@ -228,13 +134,6 @@ int CString::Remove(TCHAR ch)
     size_t before = m_str.size();
     m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
     return int(before - m_str.size());
-}
-
-int CString::Insert(int nIndex, TCHAR ch)
-{
-    nIndex = std::clamp(nIndex, 0, GetLength());
-    m_str.insert(size_t(nIndex), 1, ch);
-    return GetLength();
 }
 
 int CString::Insert(int nIndex, LPCTSTR pstr)
@@ -354,12 +253,6 @@ LPTSTR CString::GetBuffer(int nMinBufLength)
     return m_str.data();
 }
 
-LPTSTR CString::GetBufferSetLength(int nNewLength)
-{
-    m_str.resize(size_t(std::max(0, nNewLength)));
-    return m_str.data();
-}
-
 void CString::ReleaseBuffer(int nNewLength)
 {
     if (nNewLength < 0)
@@ -379,14 +272,6 @@ bool operator==(LPCTSTR a, const CString& b)
 {
     return b.Compare(a) == 0;
 }
-bool operator!=(const CString& a, const CString& b)
-{
-    return !(a == b);
-}
-bool operator!=(const CString& a, LPCTSTR b)
-{
-    return !(a == b);
-}
 bool operator!=(LPCTSTR a, const CString& b)
 {
     return !(a == b);
@@ -394,50 +279,6 @@ bool operator!=(LPCTSTR a, const CString& b)
 bool operator<(const CString& a, const CString& b)
 {
     return a.Compare(b) < 0;
-}
-bool operator<(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) < 0;
-}
-bool operator<(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) > 0;
-}
-bool operator>(const CString& a, const CString& b)
-{
-    return a.Compare(b) > 0;
-}
-bool operator>(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) > 0;
-}
-bool operator>(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) < 0;
-}
-bool operator<=(const CString& a, const CString& b)
-{
-    return a.Compare(b) <= 0;
-}
-bool operator<=(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) <= 0;
-}
-bool operator<=(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) >= 0;
-}
-bool operator>=(const CString& a, const CString& b)
-{
-    return a.Compare(b) >= 0;
-}
-bool operator>=(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) >= 0;
-}
-bool operator>=(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) <= 0;
 }
 
 // ---------------------------------------------------------------- CRect

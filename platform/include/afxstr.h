@@ -28,7 +28,6 @@ public:
     CString& operator=(const CString& other) = default;
     CString& operator=(CString&& other) noexcept = default;
     CString& operator=(LPCTSTR psz);
-    CString& operator=(TCHAR ch);
 
     // ---- attributes ----
     int GetLength() const { return int(m_str.size()); }
@@ -45,11 +44,8 @@ public:
     CString& operator+=(const CString& s);
     CString& operator+=(LPCTSTR psz);
     CString& operator+=(TCHAR ch);
-    friend CString operator+(const CString& a, const CString& b);
     friend CString operator+(const CString& a, LPCTSTR b);
-    friend CString operator+(LPCTSTR a, const CString& b);
     friend CString operator+(const CString& a, TCHAR b);
-    friend CString operator+(TCHAR a, const CString& b);
 
     // ---- comparison ----
     int Compare(LPCTSTR psz) const;
@@ -61,24 +57,14 @@ public:
     CString Mid(int nFirst, int nCount) const;
     CString Left(int nCount) const;
     CString Right(int nCount) const;
-    CString SpanIncluding(LPCTSTR lpszCharSet) const;
-    CString SpanExcluding(LPCTSTR lpszCharSet) const;
 
     // ---- changes ----
-    void MakeUpper();
     void MakeLower();
-    void MakeReverse();
     CString& TrimLeft();
-    CString& TrimLeft(TCHAR chTarget);
-    CString& TrimLeft(LPCTSTR lpszTargets);
     CString& TrimRight();
-    CString& TrimRight(TCHAR chTarget);
-    CString& TrimRight(LPCTSTR lpszTargets);
     CString& Trim();
-    int Replace(TCHAR chOld, TCHAR chNew);
     int Replace(LPCTSTR lpszOld, LPCTSTR lpszNew);
     int Remove(TCHAR chRemove);
-    int Insert(int nIndex, TCHAR ch);
     int Insert(int nIndex, LPCTSTR pstr);
     int Delete(int nIndex, int nCount = 1);
 
@@ -104,7 +90,6 @@ public:
     // holding the current contents. Call ReleaseBuffer before any other use.
     LPTSTR GetBuffer(int nMinBufLength);
     LPTSTR GetBuffer() { return GetBuffer(0); }
-    LPTSTR GetBufferSetLength(int nNewLength);
     // The new length: nNewLength, or up to the first NUL for -1.
     void ReleaseBuffer(int nNewLength = -1);
     void FreeExtra() { m_str.shrink_to_fit(); }
@@ -116,21 +101,8 @@ private:
 bool operator==(const CString& a, const CString& b);
 bool operator==(const CString& a, LPCTSTR b);
 bool operator==(LPCTSTR a, const CString& b);
-bool operator!=(const CString& a, const CString& b);
-bool operator!=(const CString& a, LPCTSTR b);
 bool operator!=(LPCTSTR a, const CString& b);
 bool operator<(const CString& a, const CString& b);
-bool operator<(const CString& a, LPCTSTR b);
-bool operator<(LPCTSTR a, const CString& b);
-bool operator>(const CString& a, const CString& b);
-bool operator>(const CString& a, LPCTSTR b);
-bool operator>(LPCTSTR a, const CString& b);
-bool operator<=(const CString& a, const CString& b);
-bool operator<=(const CString& a, LPCTSTR b);
-bool operator<=(LPCTSTR a, const CString& b);
-bool operator>=(const CString& a, const CString& b);
-bool operator>=(const CString& a, LPCTSTR b);
-bool operator>=(LPCTSTR a, const CString& b);
 
 typedef CString CStringA;
 

@@ -297,7 +297,6 @@ namespace platform {
 // The framework's AfxEnableControlContainer switches the container on; until
 // then no window can host a control.
 void setControlContainerEnabled(bool enabled);
-bool controlContainerEnabled();
 
 // The class name of the host windows of controls.
 extern const char* const kControlHostClassName;

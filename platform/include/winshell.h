@@ -79,7 +79,6 @@ typedef DWORD ACCESS_MASK;
 // ERROR_ACCESS_DENIED; a missing key ERROR_FILE_NOT_FOUND.
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 #define RegOpenKeyEx RegOpenKeyExA
-LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
 #define RegOpenKey RegOpenKeyA
 // The default value of hKey\lpSubKey (lpSubKey may be NULL or empty).
 // *lpcbData is the buffer size in, the bytes stored (with the NUL) out; a
@@ -103,7 +102,6 @@ LPSTR lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);
 #define lstrcpyn lstrcpynA
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2);
 #define lstrcat lstrcatA
-int lstrcmpA(LPCSTR lpString1, LPCSTR lpString2);
 #define lstrcmp lstrcmpA
 int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
 #define lstrcmpi lstrcmpiA

@@ -197,12 +197,6 @@ LPSTR lstrcatA(LPSTR dst, LPCSTR src)
     return std::strcat(dst, src);
 }
 
-int lstrcmpA(LPCSTR a, LPCSTR b)
-{
-    int c = std::strcmp(a ? a : "", b ? b : "");
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
 int lstrcmpiA(LPCSTR a, LPCSTR b)
 {
     QString qa = QString::fromUtf8(a ? a : ""), qb = QString::fromUtf8(b ? b : "");

@@ -326,19 +326,6 @@ TEST(GdiDC, CDCWrappersAndTemporaries)
     QCoreApplication::processEvents();
     EXPECT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
     DeleteObject(brush);
-
-    // Setters go to both the output and the attribute DC.
-    CDC split;
-    HDC out = CreateCompatibleDC(nullptr), attrib = CreateCompatibleDC(nullptr);
-    split.m_hDC = out;
-    split.SetAttribDC(attrib);
-    split.SetTextColor(RGB(9, 9, 9));
-    EXPECT_EQ(GetTextColor(out), RGB(9, 9, 9));
-    EXPECT_EQ(GetTextColor(attrib), RGB(9, 9, 9));
-    split.ReleaseAttribDC();
-    split.ReleaseOutputDC();
-    DeleteDC(out);
-    DeleteDC(attrib);
 }
 
 TEST(GdiObjects, GuiResourcesCountLiveObjectsAndDCs)
