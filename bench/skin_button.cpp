@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -86,7 +87,7 @@ void benchDraw(int draws, QSize size)
     // 9 points at 96 dots per inch, as the dialog templates ask for.
     LOGFONT lf{};
     lf.lfHeight = -12;
-    lstrcpynA(lf.lfFaceName, "Times New Roman", LF_FACESIZE);
+    std::strcpy(lf.lfFaceName, "Times New Roman");
     CFont font;
     font.CreateFontIndirect(&lf);
     HWND skinned = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT, 10, 10,

@@ -93,29 +93,10 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
 LONG RegCloseKey(HKEY hKey);
 
 // ---- strings (narrow strings are UTF-8, the ANSI code page here) ----
-int lstrlenA(LPCSTR lpString);
-#define lstrlen lstrlenA
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
 #define lstrcpy lstrcpyA
-// Copies at most iMaxLength - 1 bytes and always terminates.
-LPSTR lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);
-#define lstrcpyn lstrcpynA
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2);
 #define lstrcat lstrcatA
-#define lstrcmp lstrcmpA
-int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
-#define lstrcmpi lstrcmpiA
-// printf-style formatting into a buffer of at most 1024 bytes.
-int wsprintfA(LPSTR buffer, LPCSTR format, ...);
-#define wsprintf wsprintfA
-int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args);
-#define wvsprintf wvsprintfA
-// The next character of a UTF-8 string (stays on the terminating NUL).
-LPSTR CharNextA(LPCSTR lpsz);
-#define CharNext CharNextA
-// The previous character, not before lpszStart.
-LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent);
-#define CharPrev CharPrevA
 
 // Generic-text names, narrow.
 #ifndef _T

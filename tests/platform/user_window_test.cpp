@@ -625,21 +625,12 @@ TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
     EXPECT_EQ(messagesOf(hwnd, {WM_MOUSELEAVE}).size(), 1u);
 }
 
-TEST(UserRect, RectangleHelpers)
+TEST(UserRect, RightAndBottomEdgesAreOutside)
 {
-    RECT r;
-    SetRect(&r, 10, 10, 20, 30);
+    RECT r{10, 10, 20, 30};
     EXPECT_TRUE(PtInRect(&r, POINT{10, 10}));
-    EXPECT_FALSE(PtInRect(&r, POINT{20, 10}));  // right and bottom are outside
+    EXPECT_FALSE(PtInRect(&r, POINT{20, 10}));
     EXPECT_FALSE(PtInRect(&r, POINT{10, 30}));
-    OffsetRect(&r, 5, -5);
-    EXPECT_EQ(r.left, 15);
-    EXPECT_EQ(r.top, 5);
-    InflateRect(&r, 2, 3);
-    EXPECT_EQ(r.right, 27);
-    EXPECT_EQ(r.bottom, 28);
-    SetRect(&r, 5, 5, 5, 9);
-    EXPECT_TRUE(IsRectEmpty(&r));
 }
 
 TEST(UserMetrics, IconSizes)
