@@ -41,7 +41,9 @@ public:
     // The sound server's sources (monitors included) by description, the
     // default source first. The engine keeps this list: a device index of a
     // later start or pins() call means the source at that place in it, and
-    // no other. Throws Error when no sound server answers.
+    // no other. While the engine follows the server's devices and has read
+    // them since the last change, this and pins() list that reading without
+    // asking the server again. Throws Error when no sound server answers.
     std::vector<std::string> devices();
     // The ports of a device (an index in the device list last read, -1 for
     // the default source) by description; empty for a device without ports.
