@@ -410,6 +410,11 @@ void CaptureEngine::connectAhead()
 
 CaptureEngine::CaptureEngine() : impl_(std::make_unique<Impl>()) {}
 
+CaptureEngine::CaptureEngine(std::unique_ptr<PulseClient> server) : impl_(std::make_unique<Impl>())
+{
+    impl_->pulse = std::move(server);
+}
+
 CaptureEngine::~CaptureEngine()
 {
     try {

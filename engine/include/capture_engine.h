@@ -14,6 +14,8 @@
 
 namespace quorvel::engine {
 
+class PulseClient;
+
 class CaptureEngine {
 public:
     // Called on one of the engine's threads when a recording ends by itself,
@@ -32,6 +34,9 @@ public:
     static void connectAhead();
 
     CaptureEngine();
+    // An engine on the given connection to the sound server instead of one
+    // of its own.
+    explicit CaptureEngine(std::unique_ptr<PulseClient> server);
     // Finalises a running recording as stop() does.
     ~CaptureEngine();
 
