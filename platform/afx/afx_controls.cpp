@@ -161,11 +161,7 @@ CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 {
     if (!hMenu)
         return nullptr;
-    if (CMenu* m = g_tempMenus.find(hMenu))
-        return m;
-    auto m = std::make_unique<CMenu>();
-    m->m_hMenu = hMenu;
-    return g_tempMenus.add(hMenu, std::move(m));
+    return g_tempMenus.findOrAdd(hMenu, [](CMenu& m, HMENU h) { m.m_hMenu = h; });
 }
 
 HMENU CMenu::Detach()

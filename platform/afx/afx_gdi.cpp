@@ -182,12 +182,7 @@ CDC* CDC::FromHandle(HDC h)
 {
     if (!h || ::GetObjectType(h) == 0)
         return nullptr;
-    auto& map = tempDCs();
-    if (CDC* w = map.find(h))
-        return w;
-    auto w = std::make_unique<CDC>();
-    w->m_hDC = w->m_hAttribDC = h;
-    return map.add(h, std::move(w));
+    return tempDCs().findOrAdd(h, [](CDC& dc, HDC hdc) { dc.m_hDC = dc.m_hAttribDC = hdc; });
 }
 
 BOOL CDC::Attach(HDC hDC)

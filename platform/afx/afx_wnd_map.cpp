@@ -54,11 +54,7 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
         return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd))
         return p;
-    if (CWnd* p = g_temporary.find(hWnd))
-        return p;
-    auto p = std::make_unique<CWnd>();
-    p->m_hWnd = hWnd;
-    return g_temporary.add(hWnd, std::move(p));
+    return g_temporary.findOrAdd(hWnd, [](CWnd& w, HWND h) { w.m_hWnd = h; });
 }
 
 BOOL CWnd::Attach(HWND hWndNew)
