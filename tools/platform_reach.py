@@ -13,11 +13,15 @@ the platform's own sources) with what the program and the test programs kept:
   or observe what the program relies on (a hook, a probe such as GetPixel).
   Each must be named in the list of test probes (tools/platform_probes.txt);
   one that is not, or a listed one that the program now calls or that
-  nothing calls any more, fails the check.
+  nothing calls any more, fails the check. A listed one that this build does
+  not have as a function of its own (the optimiser may fold a small one into
+  its callers) is only named.
 
-A class's empty virtual destructor and the run-time class record that its
-class macro defines are left out: a base that is never made on its own
-keeps them only in its own virtual table, which nothing refers to.
+Left out: functions defined in the public headers (whether they become
+functions of their own depends on the compiler and its optimisation), and a
+class's empty virtual destructor and the run-time class record that its
+class macro defines (a base that is never made on its own keeps them only
+in its own virtual table, which nothing refers to).
 
 Usage: platform_reach.py <platform source dir> <libplatform.a> <probes list>
                          <program> <test program>...
@@ -51,7 +55,11 @@ def structural(name):
 def main():
     source_dir, library, probes_file, program, tests = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
     source_dir = source_dir.rstrip("/") + "/"
-    platform = {n: f for n, f in functions(library, True).items() if f.startswith(source_dir) and not structural(n)}
+    platform = {
+        n: f
+        for n, f in functions(library, True).items()
+        if f.startswith(source_dir) and f.endswith(".cpp") and not structural(n)
+    }
     in_program = set(functions(program))
     in_tests = set()
     for t in tests:
@@ -67,7 +75,8 @@ def main():
     unused = [n for n in dropped if n not in in_tests]
     test_only = [n for n in dropped if n in in_tests]
     unlisted = [n for n in test_only if n not in probes]
-    stale = sorted(p for p in probes if p not in test_only)
+    stale = sorted(p for p in probes if p in platform and p not in test_only)
+    absent = sorted(p for p in probes if p not in platform)
 
     def where(n):
         return platform[n][len(source_dir):] if n in platform else "?"
@@ -79,8 +88,9 @@ def main():
     for n in unlisted:
         print(f"kept only by tests, not a listed probe: {n}  ({where(n)})")
     for n in stale:
-        why = "nothing calls" if n in unused else "the program calls" if n in platform else "is no platform function"
-        print(f"listed probe that {why}: {n}")
+        print(f"listed probe that {'nothing calls' if n in unused else 'the program calls'}: {n}")
+    for n in absent:
+        print(f"(listed probe that this build has no function of: {n})")
     return 1 if unused or unlisted or stale else 0
 
 
