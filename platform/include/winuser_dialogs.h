@@ -99,7 +99,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_
 BOOL EndDialog(HWND dlg, INT_PTR result);
 BOOL IsDialogMessageA(HWND dlg, LPMSG msg);
 #define IsDialogMessage IsDialogMessageA
-BOOL CheckDlgButton(HWND dlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check);
 

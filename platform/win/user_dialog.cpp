@@ -463,15 +463,6 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG msg)
     }
 }
 
-BOOL CheckDlgButton(HWND dlg, int id, UINT check)
-{
-    HWND b = GetDlgItem(dlg, id);
-    if (!b)
-        return FALSE;
-    SendMessageA(b, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
 UINT IsDlgButtonChecked(HWND dlg, int id)
 {
     return UINT(SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0));
