@@ -5,18 +5,15 @@
 # Usage: no_server.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: no_server.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program no_server.sh "$@"
 
 home=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
 pid=
 server=
 reader=
 cleanup() {
-  for p in "$pid" "$reader" "$server"; do
-    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then kill -KILL "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; fi
-  done
+  stop -KILL "$pid" "$reader" "$server"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -25,7 +22,6 @@ mkdir -m 700 "$home/runtime"
 export PULSE_SERVER="unix:$home/runtime/native"
 
 program_log=$home/program.log
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 
 HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!

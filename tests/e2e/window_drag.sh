@@ -7,16 +7,15 @@
 # Usage: window_drag.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: window_drag.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
-command -v openbox >/dev/null || { echo "e2e: openbox is not installed"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program window_drag.sh "$@"
+needs openbox
 
 work=$(mktemp -d /tmp/quorvel-e2e-drag.XXXXXX)
 pid=
 wm=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop "$pid"
   if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then
     kill "$wm" 2>/dev/null || true
     wait "$wm" 2>/dev/null || true
@@ -31,7 +30,6 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/home"
 export QT_QPA_PLATFORM=xcb
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 
 # A spot of the background: left of the output type group, between the
 # device row and the buttons (dialog units).
