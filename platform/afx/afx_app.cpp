@@ -8,7 +8,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-bool g_running = false;
 }  // namespace
 
 // ---------------------------------------------------------------- CWinThread
@@ -20,19 +19,6 @@ CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
 BOOL CWinThread::InitInstance()
 {
     return FALSE;
-}
-
-int CWinThread::Run()
-{
-    // Runs until the main window is destroyed (see PostNcDestroy handling
-    // in the application's watch below) or the application quits.
-    HWND hMain = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
-    if (hMain && ::IsWindow(hMain)) {
-        g_running = true;
-        platform::user::runWhileWindowLives(hMain);
-        g_running = false;
-    }
-    return ExitInstance();
 }
 
 int CWinThread::ExitInstance()

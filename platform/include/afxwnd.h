@@ -383,9 +383,6 @@ public:
     CWnd* m_pMainWnd;
 
     virtual BOOL InitInstance();
-    // Runs the message loop until the main window is destroyed; returns
-    // ExitInstance's result.
-    virtual int Run();
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL OnIdle(LONG lCount);
