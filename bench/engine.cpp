@@ -183,17 +183,9 @@ struct PipeSource {
 
     bool open()
     {
-        std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
-                          " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[64] = {};
-        if (!p || !std::fgets(buf, sizeof buf, p)) {
-            if (p)
-                pclose(p);
+        module = testsupport::loadPipeSource(name, description, fifo);
+        if (module.empty())
             return false;
-        }
-        pclose(p);
-        module = std::to_string(std::atoi(buf));
         reader = testsupport::spawnWritingTo({"parec", "--latency-msec=20", "--raw", "-d", name}, "/dev/null");
         feeder = testsupport::spawnWritingTo({"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
                                               "sine=frequency=440:sample_rate=44100:samples_per_frame=441",
@@ -238,17 +230,9 @@ struct MarkedSource {
 
     bool open()
     {
-        std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
-                          " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[64] = {};
-        if (!p || !std::fgets(buf, sizeof buf, p)) {
-            if (p)
-                pclose(p);
+        module = testsupport::loadPipeSource(name, description, fifo);
+        if (module.empty())
             return false;
-        }
-        pclose(p);
-        module = std::to_string(std::atoi(buf));
         fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0)
             return false;

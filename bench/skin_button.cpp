@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -83,8 +84,12 @@ void benchDraw(int draws, QSize size)
     CWnd host;
     host.CreateEx(0, NULL, "draw", WS_POPUP | WS_VISIBLE, 50, 50, 2 * size.width() + 30, size.height() + 20, NULL,
                   NULL);
+    // 9 points at 96 dots per inch, as the dialog templates ask for.
+    LOGFONT lf{};
+    lf.lfHeight = -12;
+    std::strcpy(lf.lfFaceName, "Times New Roman");
     CFont font;
-    font.CreatePointFont(90, "Times New Roman");
+    font.CreateFontIndirect(&lf);
     HWND skinned = ::CreateWindowEx(0, "BUTTON", "Stop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT, 10, 10,
                                     size.width(), size.height(), host.m_hWnd, (HMENU)1, NULL, NULL);
     HWND plain =

@@ -462,6 +462,22 @@ struct CaptureEngine::Impl {
         return *pulse;
     }
 
+    // The sources to list: the monitor's latest reading while it is
+    // current (after a change the window is told once that reading is
+    // done, and lists from it with no further question to the server),
+    // otherwise the server's answer now, which the monitor then compares
+    // its first reading with.
+    std::vector<SourceInfo> listableSources()
+    {
+        std::vector<SourceInfo> sources;
+        if (monitor && monitor->latest(&sources))
+            return sources;
+        sources = client().sources();
+        if (monitor)
+            monitor->listed(sources);
+        return sources;
+    }
+
     // A recording that ended by itself (write error, device or server gone)
     // is cleared away here and its error thrown, once.
     void reap()
@@ -561,6 +577,11 @@ void CaptureEngine::connectAhead()
 
 CaptureEngine::CaptureEngine() : impl_(std::make_unique<Impl>()) {}
 
+CaptureEngine::CaptureEngine(std::unique_ptr<PulseClient> server) : impl_(std::make_unique<Impl>())
+{
+    impl_->pulse = std::move(server);
+}
+
 CaptureEngine::~CaptureEngine()
 {
     try {
@@ -573,10 +594,8 @@ CaptureEngine::~CaptureEngine()
 std::vector<std::string> CaptureEngine::devices()
 {
     impl_->reap();
-    impl_->listedDevices = impl_->client().sources();
+    impl_->listedDevices = impl_->listableSources();
     impl_->devicesListed = true;
-    if (impl_->monitor)
-        impl_->monitor->listed(impl_->listedDevices);
     std::vector<std::string> names;
     for (const auto& s : impl_->listedDevices)
         names.push_back(s.description);
@@ -586,9 +605,7 @@ std::vector<std::string> CaptureEngine::devices()
 std::vector<std::string> CaptureEngine::pins(int deviceIndex)
 {
     impl_->reap();
-    std::vector<SourceInfo> sources = impl_->client().sources();
-    if (impl_->monitor)
-        impl_->monitor->listed(sources);
+    std::vector<SourceInfo> sources = impl_->listableSources();
     SourceInfo device = impl_->deviceAt(deviceIndex, sources);
     impl_->pinsDevice = device.name;
     impl_->listedPins = device.ports;

@@ -41,6 +41,10 @@ struct DeviceMonitor::State {
     int answersDue = 0;
     std::string defaultSource;
     std::vector<SourceInfo> sources;  // in the server's order
+    // The last complete reading, default first, while it is current: until
+    // an event comes or the connection ends.
+    std::vector<SourceInfo> latest;
+    bool latestCurrent = false;
 
     // What was last found, as one text, or what a window was given before
     // the first reading (then known, but not yet read).
@@ -77,6 +81,7 @@ struct DeviceMonitor::State {
     void drop()
     {
         reading = readAgain = false;
+        latestCurrent = false;
         if (!context)
             return;
         pa_context_set_state_callback(context, nullptr, nullptr);
@@ -134,6 +139,7 @@ struct DeviceMonitor::State {
             // The connection is let go from the timer, outside its own
             // callback.
             s->reading = s->readAgain = false;
+            s->latestCurrent = false;
             s->armRetry(kRetryMs);
             break;
         default:
@@ -151,6 +157,7 @@ struct DeviceMonitor::State {
 
     void read()
     {
+        latestCurrent = false;
         if (!context || pa_context_get_state(context) != PA_CONTEXT_READY)
             return;
         if (reading) {
@@ -198,8 +205,12 @@ struct DeviceMonitor::State {
             return;
         reading = false;
         readOnce = true;
-        std::string found = fingerprintOf(defaultFirst(std::move(sources), defaultSource));
+        latest = defaultFirst(std::move(sources), defaultSource);
         sources.clear();
+        // A change told while this reading was under way is read again
+        // first.
+        latestCurrent = !readAgain;
+        std::string found = fingerprintOf(latest);
         if (!known || found != fingerprint) {
             known = true;
             fingerprint = std::move(found);
@@ -270,6 +281,16 @@ DeviceMonitor::~DeviceMonitor()
     }
     state_->drop();
     pa_threaded_mainloop_unlock(state_->loop);
+}
+
+bool DeviceMonitor::latest(std::vector<SourceInfo>* sources) const
+{
+    pa_threaded_mainloop_lock(state_->loop);
+    bool current = state_->latestCurrent;
+    if (current)
+        *sources = state_->latest;
+    pa_threaded_mainloop_unlock(state_->loop);
+    return current;
 }
 
 void DeviceMonitor::listed(const std::vector<SourceInfo>& sources)

@@ -1,8 +1,11 @@
-// Follows the sound server's devices: a connection of its own, on a thread of
-// its own, that subscribes to the server's source, card and server events and
-// reads the sources (with their ports and the default source) again after
-// each. When what a window lists has changed, the change handler is called:
-// once for a burst of changes, at most kMinNotifyGapMs apart.
+// Follows the sound server's devices: a connection of its own, on the main
+// loop it is given (the engine's, whose one thread also serves the engine's
+// own connection), that subscribes to the server's source, card and server
+// events and reads the sources (with their ports and the default source)
+// again after each. The latest reading is kept, for the engine to list
+// without asking the server again. When what a window lists has changed,
+// the change handler is called: once for a burst of changes, and at least
+// kMinNotifyGapMs after the call before.
 //
 // A server that goes away is connected to again every kRetryMs, so a server
 // restarted, or one that comes up after the program, is followed as well;
@@ -54,6 +57,12 @@ public:
     // not told to read them again when nothing changed. Not to be called on
     // the loop's thread.
     void listed(const std::vector<SourceInfo>& sources);
+
+    // The sources as the monitor last read them, the default first, when
+    // that reading is still the server's state as far as the monitor knows:
+    // its connection is up and no event has come since. Otherwise false, and
+    // *sources is left as it was. Not to be called on the loop's thread.
+    bool latest(std::vector<SourceInfo>* sources) const;
 
     // What of the sources a window shows, as one text: equal for two
     // listings when a window would show the same lists.

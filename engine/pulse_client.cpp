@@ -44,22 +44,31 @@ pa_sample_format_t sampleFormatOf(SampleType type)
 
 }  // namespace
 
+std::vector<SourcePort> listedPorts(const std::vector<PortReading>& ports, const std::string& activePort)
+{
+    std::vector<SourcePort> listed;
+    for (const PortReading& p : ports)
+        if (p.jack != PortReading::Jack::Empty || p.name == activePort)
+            listed.push_back({p.name, p.description.empty() ? p.name : p.description});
+    return listed;
+}
+
 SourceInfo sourceInfoOf(const pa_source_info& info)
 {
     SourceInfo s;
     s.name = text(info.name);
     s.description = info.description && *info.description ? info.description : s.name;
-    for (uint32_t i = 0; i < info.n_ports; ++i) {
-        const pa_source_port_info* p = info.ports[i];
-        // A port whose jack is known to be empty (a headset not plugged in)
-        // is not offered until it is plugged in; the active port always is.
-        bool active = info.active_port && text(info.active_port->name) == text(p->name);
-        if (p->available == PA_PORT_AVAILABLE_NO && !active)
-            continue;
-        s.ports.push_back({text(p->name), p->description && *p->description ? p->description : text(p->name)});
-    }
     if (info.active_port)
         s.activePort = text(info.active_port->name);
+    std::vector<PortReading> ports;
+    for (uint32_t i = 0; i < info.n_ports; ++i) {
+        const pa_source_port_info* p = info.ports[i];
+        PortReading::Jack jack = p->available == PA_PORT_AVAILABLE_NO    ? PortReading::Jack::Empty
+                                 : p->available == PA_PORT_AVAILABLE_YES ? PortReading::Jack::Plugged
+                                                                         : PortReading::Jack::Unknown;
+        ports.push_back({text(p->name), text(p->description), jack});
+    }
+    s.ports = listedPorts(ports, s.activePort);
     return s;
 }
 

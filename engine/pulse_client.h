@@ -35,8 +35,19 @@ struct SourceInfo {
     std::string activePort;
 };
 
-// One source as the server describes it, as it is listed: a port whose jack
-// is known to be empty is left out unless it is the active one.
+// A port as the server describes it, with what it knows of its jack.
+struct PortReading {
+    enum class Jack { Unknown, Empty, Plugged };
+    std::string name;
+    std::string description;
+    Jack jack = Jack::Unknown;
+};
+
+// The ports of a source as they are listed, in the server's order: a port
+// whose jack is known to be empty (a headset not plugged in) is left out
+// unless it is the active one.
+std::vector<SourcePort> listedPorts(const std::vector<PortReading>& ports, const std::string& activePort);
+// One source as the server describes it, as it is listed (listedPorts).
 SourceInfo sourceInfoOf(const pa_source_info& info);
 // The sources with the default source first, the rest in the server's order.
 std::vector<SourceInfo> defaultFirst(std::vector<SourceInfo> sources, const std::string& defaultName);
@@ -79,10 +90,13 @@ private:
     bool ended_ = false;
 };
 
+// The engine's connection to the sound server. The source list and the
+// choice of a port can be overridden, so that a test can give the engine
+// sources with ports that the test's server cannot make.
 class PulseClient {
 public:
     PulseClient();
-    ~PulseClient();
+    virtual ~PulseClient();
     PulseClient(const PulseClient&) = delete;
     PulseClient& operator=(const PulseClient&) = delete;
 
@@ -98,13 +112,13 @@ public:
 
     // The sources (monitors included), the default source first, the rest in
     // the server's order. Throws Error when no server can be reached.
-    std::vector<SourceInfo> sources();
+    virtual std::vector<SourceInfo> sources();
     // Whether the server answers a round trip within kServerTimeoutMs, on
     // the connection as it is (which stays, answer or not): tells a server
     // that has stopped from a source that has nothing to deliver.
     bool answers();
     // Makes the port the source's active one.
-    void setActivePort(const SourceInfo& source, const std::string& port);
+    virtual void setActivePort(const SourceInfo& source, const std::string& port);
     // Opens a record stream on the source with the sample type, rate and
     // channel count, delivering fragments of about 20 ms. Throws Error when
     // the server refuses.

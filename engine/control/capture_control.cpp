@@ -51,19 +51,29 @@ HRESULT guarded(EXCEPINFO* excep, const std::function<void()>& call)
     }
 }
 
+// The one argument of a call, of type vt: DISP_E_MEMBERNOTFOUND for a call
+// of a kind the member does not take (kindTaken false), otherwise the
+// argument checks of automation (count and named arguments as for
+// checkFlags, then the type).
+HRESULT oneArgument(bool kindTaken, WORD checkFlags, DISPPARAMS* params, VARTYPE vt, VARIANT* value, UINT* argErr)
+{
+    if (!kindTaken)
+        return DISP_E_MEMBERNOTFOUND;
+    if (HRESULT hr = platform::checkDispParams(params, checkFlags, 1); FAILED(hr))
+        return hr;
+    VariantInit(value);
+    return platform::dispArgument(params, 0, vt, value, argErr);
+}
+
 // ---- the name lists ----
 
 // The one index argument of an item call (called as a method or read as an
 // indexed property).
 HRESULT indexArgument(WORD flags, DISPPARAMS* params, UINT* argErr, int* index)
 {
-    if (!isMethod(flags) && !isGet(flags))
-        return DISP_E_MEMBERNOTFOUND;
-    if (HRESULT hr = platform::checkDispParams(params, DISPATCH_METHOD, 1); FAILED(hr))
-        return hr;
     VARIANT value;
-    VariantInit(&value);
-    if (HRESULT hr = platform::dispArgument(params, 0, VT_I2, &value, argErr); FAILED(hr))
+    if (HRESULT hr = oneArgument(isMethod(flags) || isGet(flags), DISPATCH_METHOD, params, VT_I2, &value, argErr);
+        FAILED(hr))
         return hr;
     *index = value.iVal;
     return S_OK;
@@ -284,13 +294,8 @@ private:
     // together when a recording starts.
     HRESULT putNumber(WORD flags, DISPPARAMS* params, UINT* argErr, const NumberProperty& property)
     {
-        if (!isPut(flags))
-            return DISP_E_MEMBERNOTFOUND;
-        if (HRESULT hr = platform::checkDispParams(params, flags, 1); FAILED(hr))
-            return hr;
         VARIANT v;
-        VariantInit(&v);
-        if (HRESULT hr = platform::dispArgument(params, 0, property.vt, &v, argErr); FAILED(hr))
+        if (HRESULT hr = oneArgument(isPut(flags), flags, params, property.vt, &v, argErr); FAILED(hr))
             return hr;
         property.apply(settings_, property.vt == VT_I2 ? int(v.iVal) : int(v.lVal));
         return S_OK;
@@ -298,13 +303,8 @@ private:
 
     HRESULT putFileName(WORD flags, DISPPARAMS* params, EXCEPINFO* excep, UINT* argErr)
     {
-        if (!isPut(flags))
-            return DISP_E_MEMBERNOTFOUND;
-        if (HRESULT hr = platform::checkDispParams(params, flags, 1); FAILED(hr))
-            return hr;
         VARIANT v;
-        VariantInit(&v);
-        if (HRESULT hr = platform::dispArgument(params, 0, VT_BSTR, &v, argErr); FAILED(hr))
+        if (HRESULT hr = oneArgument(isPut(flags), flags, params, VT_BSTR, &v, argErr); FAILED(hr))
             return hr;
         std::string path = platform::utf8FromBstr(v.bstrVal);
         VariantClear(&v);

@@ -14,6 +14,8 @@
 
 namespace quorvel::engine {
 
+class PulseClient;
+
 class CaptureEngine {
 public:
     // Called on one of the engine's threads when a recording ends by itself,
@@ -32,6 +34,9 @@ public:
     static void connectAhead();
 
     CaptureEngine();
+    // An engine on the given connection to the sound server instead of one
+    // of its own.
+    explicit CaptureEngine(std::unique_ptr<PulseClient> server);
     // Finalises a running recording as stop() does.
     ~CaptureEngine();
 
@@ -41,7 +46,9 @@ public:
     // The sound server's sources (monitors included) by description, the
     // default source first. The engine keeps this list: a device index of a
     // later start or pins() call means the source at that place in it, and
-    // no other. Throws Error when no sound server answers.
+    // no other. While the engine follows the server's devices and has read
+    // them since the last change, this and pins() list that reading without
+    // asking the server again. Throws Error when no sound server answers.
     std::vector<std::string> devices();
     // The ports of a device (an index in the device list last read, -1 for
     // the default source) by description; empty for a device without ports.

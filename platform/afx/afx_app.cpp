@@ -8,7 +8,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-bool g_running = false;
 }  // namespace
 
 // ---------------------------------------------------------------- CWinThread
@@ -20,19 +19,6 @@ CWinThread::CWinThread() : m_pMainWnd(nullptr) {}
 BOOL CWinThread::InitInstance()
 {
     return FALSE;
-}
-
-int CWinThread::Run()
-{
-    // Runs until the main window is destroyed (see PostNcDestroy handling
-    // in the application's watch below) or the application quits.
-    HWND hMain = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
-    if (hMain && ::IsWindow(hMain)) {
-        g_running = true;
-        platform::user::runWhileWindowLives(hMain);
-        g_running = false;
-    }
-    return ExitInstance();
 }
 
 int CWinThread::ExitInstance()
@@ -79,35 +65,7 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
-HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
-{
-    return ::LoadIconA(AfxGetResourceHandle(), lpszResourceName);
-}
-
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
-{
-    return ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
-}
-
-HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const
-{
-    return ::LoadCursorA(AfxGetResourceHandle(), lpszResourceName);
-}
-
-HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
-{
-    return ::LoadIconA(nullptr, lpszIconName);
-}
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
-{
-    return ::LoadCursorA(nullptr, lpszCursorName);
-}
-
 BOOL CWinApp::Enable3dControls()
-{
-    return TRUE;
-}
-BOOL CWinApp::Enable3dControlsStatic()
 {
     return TRUE;
 }

@@ -70,15 +70,6 @@ void CException::Delete()
         delete this;
 }
 
-BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
-{
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (lpszError && nMaxError)
-        lpszError[0] = 0;
-    return FALSE;
-}
-
 int CException::ReportError(UINT nType, UINT nMessageID)
 {
     char text[512];

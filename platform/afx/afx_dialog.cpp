@@ -27,14 +27,6 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog()
     m_pParentWnd = pParentWnd;
 }
 
-CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : CDialog()
-{
-    m_lpszTemplateName = lpszTemplateName;
-    if (IS_INTRESOURCE(lpszTemplateName))
-        m_nIDHelp = UINT(uintptr_t(lpszTemplateName));
-    m_pParentWnd = pParentWnd;
-}
-
 CDialog::~CDialog()
 {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this)
@@ -172,29 +164,11 @@ BOOL CDialog::CheckAutoCenter()
     return tpl->x == 0 && tpl->y == 0;
 }
 
-void CDialog::NextDlgCtrl() const
-{
-    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0);
-}
-
-void CDialog::PrevDlgCtrl() const
-{
-    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0);
-}
-
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
     ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl ? pWndCtrl->m_hWnd : nullptr), 1);
 }
 
-void CDialog::SetDefID(UINT nID)
-{
-    ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0);
-}
-DWORD CDialog::GetDefID() const
-{
-    return DWORD(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0));
-}
 void CDialog::MapDialogRect(LPRECT lpRect) const
 {
     ::MapDialogRect(m_hWnd, lpRect);
@@ -285,49 +259,4 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
         CWnd::FromHandle(h)->GetWindowText(value);
     else
         ::SetWindowTextA(h, value);
-}
-
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
-        CString s;
-        CWnd::FromHandle(h)->GetWindowText(s);
-        char* end = nullptr;
-        long v = std::strtol(s, &end, 10);
-        if (s.IsEmpty() || (end && *end)) {
-            AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION);
-            pDX->Fail();
-        }
-        value = int(v);
-    } else {
-        CString s;
-        s.Format("%d", value);
-        ::SetWindowTextA(h, s);
-    }
-}
-
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
-{
-    int v = int(value);
-    DDX_Text(pDX, nIDC, v);
-    value = UINT(v);
-}
-
-void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = int(::SendMessageA(h, BM_GETCHECK, 0, 0));
-    else
-        ::SendMessageA(h, BM_SETCHECK, WPARAM(value), 0);
-}
-
-void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = int(::SendMessageA(h, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessageA(h, CB_SETCURSEL, WPARAM(index), 0);
 }

@@ -185,15 +185,6 @@ COleException::COleException(SCODE sc) : m_sc(sc) {}
 
 COleException::COleException(SCODE sc, LPCTSTR lpszDescription) : m_sc(sc), m_strDescription(lpszDescription) {}
 
-SCODE COleException::Process(const CException* pAnyException)
-{
-    if (auto* ole = dynamic_cast<const COleException*>(pAnyException))
-        return ole->m_sc;
-    if (auto* disp = dynamic_cast<const COleDispatchException*>(pAnyException))
-        return disp->m_scError != S_OK ? disp->m_scError : DISP_E_EXCEPTION;
-    return E_UNEXPECTED;
-}
-
 BOOL COleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
 {
     if (pnHelpContext)
@@ -220,11 +211,6 @@ BOOL COleDispatchException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UI
 void AfxThrowOleException(SCODE sc)
 {
     throw new COleException(sc);
-}
-
-void AfxThrowOleDispatchException(WORD wCode, LPCTSTR lpszDescription, UINT nHelpID)
-{
-    throw new COleDispatchException(lpszDescription, nHelpID, wCode);
 }
 
 // ---- the call ----
@@ -326,49 +312,13 @@ void setDispatchProperty(LPDISPATCH lpDispatch, DISPID dwDispID, VARTYPE vtProp,
 
 // ---- COleDispatchDriver ----
 
-COleDispatchDriver::COleDispatchDriver() : m_lpDispatch(nullptr), m_bAutoRelease(TRUE) {}
-
 COleDispatchDriver::COleDispatchDriver(LPDISPATCH lpDispatch, BOOL bAutoRelease)
     : m_lpDispatch(lpDispatch), m_bAutoRelease(bAutoRelease)
 {}
 
-COleDispatchDriver::COleDispatchDriver(const COleDispatchDriver& dispatchSrc)
-    : m_lpDispatch(dispatchSrc.m_lpDispatch), m_bAutoRelease(TRUE)
-{
-    if (m_lpDispatch)
-        m_lpDispatch->AddRef();
-}
-
-const COleDispatchDriver& COleDispatchDriver::operator=(const COleDispatchDriver& dispatchSrc)
-{
-    if (this != &dispatchSrc) {
-        LPDISPATCH other = dispatchSrc.m_lpDispatch;
-        if (other)
-            other->AddRef();
-        ReleaseDispatch();
-        m_lpDispatch = other;
-        m_bAutoRelease = TRUE;
-    }
-    return *this;
-}
-
 COleDispatchDriver::~COleDispatchDriver()
 {
     ReleaseDispatch();
-}
-
-void COleDispatchDriver::AttachDispatch(LPDISPATCH lpDispatch, BOOL bAutoRelease)
-{
-    ReleaseDispatch();
-    m_lpDispatch = lpDispatch;
-    m_bAutoRelease = bAutoRelease;
-}
-
-LPDISPATCH COleDispatchDriver::DetachDispatch()
-{
-    LPDISPATCH d = m_lpDispatch;
-    m_lpDispatch = nullptr;
-    return d;
 }
 
 void COleDispatchDriver::ReleaseDispatch()
@@ -397,19 +347,6 @@ void COleDispatchDriver::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtR
                                        const BYTE* pbParamInfo, va_list argList)
 {
     platform::invokeDispatch(m_lpDispatch, dwDispID, wFlags, vtRet, pvRet, pbParamInfo, argList);
-}
-
-void COleDispatchDriver::SetProperty(DISPID dwDispID, UINT vtProp, ...)
-{
-    va_list args;
-    va_start(args, vtProp);
-    try {
-        platform::setDispatchProperty(m_lpDispatch, dwDispID, static_cast<VARTYPE>(vtProp), args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
 }
 
 void COleDispatchDriver::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const

@@ -48,8 +48,6 @@ bool wrapsType(CGdiObject* w, DWORD type)
         return dynamic_cast<CBitmap*>(w) != nullptr;
     case OBJ_BRUSH:
         return dynamic_cast<CBrush*>(w) != nullptr;
-    case OBJ_PEN:
-        return dynamic_cast<CPen*>(w) != nullptr;
     default:
         return typeid(*w) == typeid(CGdiObject);
     }
@@ -79,9 +77,6 @@ CGdiObject* temporaryObject(HGDIOBJ h)
     case OBJ_BRUSH:
         w = std::make_unique<CBrush>();
         break;
-    case OBJ_PEN:
-        w = std::make_unique<CPen>();
-        break;
     default:
         w = std::make_unique<CGdiObject>();
         break;
@@ -104,11 +99,6 @@ HGDIOBJ CGdiObject::GetSafeHandle() const
     // Called through a null pointer, as the framework allows.
     const CGdiObject* volatile self = this;
     return self ? self->m_hObject : nullptr;
-}
-
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
-{
-    return temporaryObject(h);
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h)
@@ -138,31 +128,6 @@ int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
     return ::GetObject(m_hObject, nCount, lpObject);
 }
 
-UINT CGdiObject::GetObjectType() const
-{
-    return UINT(::GetObjectType(m_hObject));
-}
-
-BOOL CGdiObject::CreateStockObject(int nIndex)
-{
-    return (m_hObject = ::GetStockObject(nIndex)) != nullptr;
-}
-
-CPen* CPen::FromHandle(HPEN h)
-{
-    return static_cast<CPen*>(temporaryObject(h));
-}
-
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
-{
-    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
-}
-
-BOOL CPen::CreatePenIndirect(LPLOGPEN lp)
-{
-    return lp && Attach(::CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor));
-}
-
 CBrush* CBrush::FromHandle(HBRUSH h)
 {
     return static_cast<CBrush*>(temporaryObject(h));
@@ -171,15 +136,6 @@ CBrush* CBrush::FromHandle(HBRUSH h)
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)
 {
     return Attach(::CreateSolidBrush(crColor));
-}
-
-BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb)
-{
-    if (!lb)
-        return FALSE;
-    if (lb->lbStyle == BS_NULL)
-        return Attach(::GetStockObject(NULL_BRUSH));
-    return Attach(::CreateSolidBrush(lb->lbColor));
 }
 
 CFont* CFont::FromHandle(HFONT h)
@@ -192,24 +148,6 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
     return Attach(::CreateFontIndirect(lf));
 }
 
-BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
-                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
-                       BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename)
-{
-    return Attach(::CreateFont(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
-                               nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
-}
-
-BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC*)
-{
-    LOGFONT lf{};
-    lf.lfHeight = -MulDiv(nPointSize, 96, 720);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    if (lpszFaceName)
-        lstrcpynA(lf.lfFaceName, lpszFaceName, LF_FACESIZE);
-    return CreateFontIndirect(&lf);
-}
-
 CBitmap* CBitmap::FromHandle(HBITMAP h)
 {
     return static_cast<CBitmap*>(temporaryObject(h));
@@ -219,16 +157,6 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
 {
     return Attach(
         ::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_BITMAP), MAKEINTRESOURCE(nIDResource)));
-}
-
-BOOL CBitmap::LoadBitmap(LPCTSTR name)
-{
-    return Attach(::LoadBitmap(AfxFindResourceHandle(name, RT_BITMAP), name));
-}
-
-BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)
-{
-    return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
@@ -254,12 +182,7 @@ CDC* CDC::FromHandle(HDC h)
 {
     if (!h || ::GetObjectType(h) == 0)
         return nullptr;
-    auto& map = tempDCs();
-    if (CDC* w = map.find(h))
-        return w;
-    auto w = std::make_unique<CDC>();
-    w->m_hDC = w->m_hAttribDC = h;
-    return map.add(h, std::move(w));
+    return tempDCs().findOrAdd(h, [](CDC& dc, HDC hdc) { dc.m_hDC = dc.m_hAttribDC = hdc; });
 }
 
 BOOL CDC::Attach(HDC hDC)
@@ -293,54 +216,22 @@ BOOL CDC::DeleteDC()
 
 int CDC::SaveDC()
 {
-    int n = 0;
-    if (m_hAttribDC)
-        n = ::SaveDC(m_hAttribDC);
-    if (m_hDC != m_hAttribDC && ::SaveDC(m_hDC) != 0)
-        n = -1;  // the two DCs are restored together with -1
-    return n;
+    return ::SaveDC(m_hDC);
 }
 
 BOOL CDC::RestoreDC(int nSavedDC)
 {
-    BOOL ok = TRUE;
-    if (m_hDC != m_hAttribDC)
-        ok = ::RestoreDC(m_hDC, nSavedDC);
-    if (m_hAttribDC)
-        ok = ::RestoreDC(m_hAttribDC, nSavedDC) && ok;
-    return ok;
+    return ::RestoreDC(m_hDC, nSavedDC);
 }
 
-int CDC::GetDeviceCaps(int nIndex) const
-{
-    return ::GetDeviceCaps(m_hAttribDC, nIndex);
-}
-
-// Selection goes to both DCs; the previous object is the output DC's.
 HGDIOBJ CDC::SelectObject(HGDIOBJ h)
 {
-    HGDIOBJ old = nullptr;
-    if (m_hDC != m_hAttribDC && m_hDC)
-        old = ::SelectObject(m_hDC, h);
-    if (m_hAttribDC) {
-        HGDIOBJ a = ::SelectObject(m_hAttribDC, h);
-        if (!old)
-            old = a;
-    }
-    return old;
+    return ::SelectObject(m_hDC, h);
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* p)
 {
     return temporaryObject(SelectObject(p ? p->m_hObject : nullptr));
-}
-CPen* CDC::SelectObject(CPen* p)
-{
-    return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(p)));
-}
-CBrush* CDC::SelectObject(CBrush* p)
-{
-    return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(p)));
 }
 CFont* CDC::SelectObject(CFont* p)
 {
@@ -360,54 +251,36 @@ CFont* CDC::GetCurrentFont() const
 {
     return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT)));
 }
-CBitmap* CDC::GetCurrentBitmap() const
-{
-    return CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
-}
-CBrush* CDC::GetCurrentBrush() const
-{
-    return CBrush::FromHandle(static_cast<HBRUSH>(::GetCurrentObject(m_hDC, OBJ_BRUSH)));
-}
-CPen* CDC::GetCurrentPen() const
-{
-    return CPen::FromHandle(static_cast<HPEN>(::GetCurrentObject(m_hDC, OBJ_PEN)));
-}
 
-// Setters change both DCs and return the output DC's previous value.
-#define CDC_SET_BOTH(call, type)                                                                                       \
-    {                                                                                                                  \
-        type old = 0;                                                                                                  \
-        if (m_hDC != m_hAttribDC && m_hDC)                                                                             \
-            old = call(m_hDC, value);                                                                                  \
-        if (m_hAttribDC) {                                                                                             \
-            type a = call(m_hAttribDC, value);                                                                         \
-            if (m_hDC == m_hAttribDC || !m_hDC)                                                                        \
-                old = a;                                                                                               \
-        }                                                                                                              \
-        return old;                                                                                                    \
-    }
-
-COLORREF CDC::SetBkColor(COLORREF value) CDC_SET_BOTH(::SetBkColor, COLORREF) COLORREF CDC::GetBkColor() const
+COLORREF CDC::SetBkColor(COLORREF value)
+{
+    return ::SetBkColor(m_hDC, value);
+}
+COLORREF CDC::GetBkColor() const
 {
     return ::GetBkColor(m_hAttribDC);
 }
-int CDC::SetBkMode(int value) CDC_SET_BOTH(::SetBkMode, int) int CDC::GetBkMode() const
+int CDC::SetBkMode(int value)
+{
+    return ::SetBkMode(m_hDC, value);
+}
+int CDC::GetBkMode() const
 {
     return ::GetBkMode(m_hAttribDC);
 }
-COLORREF CDC::SetTextColor(COLORREF value) CDC_SET_BOTH(::SetTextColor, COLORREF) COLORREF CDC::GetTextColor() const
+COLORREF CDC::SetTextColor(COLORREF value)
+{
+    return ::SetTextColor(m_hDC, value);
+}
+COLORREF CDC::GetTextColor() const
 {
     return ::GetTextColor(m_hAttribDC);
 }
-UINT CDC::SetTextAlign(UINT value) CDC_SET_BOTH(::SetTextAlign, UINT) UINT CDC::GetTextAlign() const
+int CDC::SetMapMode(int value)
 {
-    return ::GetTextAlign(m_hAttribDC);
+    return ::SetMapMode(m_hDC, value);
 }
-int CDC::SetStretchBltMode(int value) CDC_SET_BOTH(::SetStretchBltMode, int) int CDC::GetStretchBltMode() const
-{
-    return ::GetStretchBltMode(m_hAttribDC);
-}
-int CDC::SetMapMode(int value) CDC_SET_BOTH(::SetMapMode, int) int CDC::GetMapMode() const
+int CDC::GetMapMode() const
 {
     return ::GetMapMode(m_hAttribDC);
 }
@@ -415,88 +288,22 @@ int CDC::SetMapMode(int value) CDC_SET_BOTH(::SetMapMode, int) int CDC::GetMapMo
 CPoint CDC::SetWindowOrg(int x, int y)
 {
     POINT old{0, 0};
-    if (m_hDC != m_hAttribDC && m_hDC)
-        ::SetWindowOrgEx(m_hDC, x, y, &old);
-    if (m_hAttribDC)
-        ::SetWindowOrgEx(m_hAttribDC, x, y, &old);
+    ::SetWindowOrgEx(m_hDC, x, y, &old);
     return CPoint(old);
 }
 
-CPoint CDC::GetWindowOrg() const
-{
-    POINT p{0, 0};
-    ::GetWindowOrgEx(m_hAttribDC, &p);
-    return CPoint(p);
-}
-
-CPoint CDC::OffsetWindowOrg(int w, int h)
-{
-    POINT old{0, 0};
-    if (m_hDC != m_hAttribDC && m_hDC)
-        ::OffsetWindowOrgEx(m_hDC, w, h, &old);
-    if (m_hAttribDC)
-        ::OffsetWindowOrgEx(m_hAttribDC, w, h, &old);
-    return CPoint(old);
-}
-
-CPoint CDC::SetViewportOrg(int x, int y)
-{
-    POINT old{0, 0};
-    if (m_hDC != m_hAttribDC && m_hDC)
-        ::SetViewportOrgEx(m_hDC, x, y, &old);
-    if (m_hAttribDC)
-        ::SetViewportOrgEx(m_hAttribDC, x, y, &old);
-    return CPoint(old);
-}
-
-CPoint CDC::GetViewportOrg() const
-{
-    POINT p{0, 0};
-    ::GetViewportOrgEx(m_hAttribDC, &p);
-    return CPoint(p);
-}
-
-CPoint CDC::OffsetViewportOrg(int w, int h)
-{
-    POINT old{0, 0};
-    if (m_hDC != m_hAttribDC && m_hDC)
-        ::OffsetViewportOrgEx(m_hDC, w, h, &old);
-    if (m_hAttribDC)
-        ::OffsetViewportOrgEx(m_hAttribDC, w, h, &old);
-    return CPoint(old);
-}
-
-void CDC::LPtoDP(LPPOINT pts, int n) const
-{
-    ::LPtoDP(m_hAttribDC, pts, n);
-}
 void CDC::LPtoDP(LPRECT r) const
 {
     ::LPtoDP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2);
-}
-void CDC::DPtoLP(LPPOINT pts, int n) const
-{
-    ::DPtoLP(m_hAttribDC, pts, n);
 }
 void CDC::DPtoLP(LPRECT r) const
 {
     ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(r), 2);
 }
-// Sizes are the same in both spaces (one unit per pixel).
-void CDC::LPtoDP(LPSIZE) const {}
-void CDC::DPtoLP(LPSIZE) const {}
 
 int CDC::GetClipBox(LPRECT r) const
 {
     return ::GetClipBox(m_hDC, r);
-}
-
-int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
-{
-    int result = ::IntersectClipRect(m_hDC, x1, y1, x2, y2);
-    if (m_hAttribDC && m_hAttribDC != m_hDC)
-        ::IntersectClipRect(m_hAttribDC, x1, y1, x2, y2);
-    return result;
 }
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop)
@@ -509,19 +316,9 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int w
     return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xs, ys, ws, hs, rop);
 }
 
-BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
-{
-    return ::PatBlt(m_hDC, x, y, w, h, rop);
-}
-
 void CDC::FillRect(LPCRECT r, CBrush* b)
 {
     ::FillRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr);
-}
-
-void CDC::FrameRect(LPCRECT r, CBrush* b)
-{
-    ::FrameRect(m_hDC, r, b ? static_cast<HBRUSH>(b->m_hObject) : nullptr);
 }
 
 // As the framework does it: the background colour becomes the fill colour
@@ -540,36 +337,6 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
     FillSolidRect(&r, clr);
 }
 
-BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
-{
-    return ::Rectangle(m_hDC, x1, y1, x2, y2);
-}
-BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
-{
-    return ::Ellipse(m_hDC, x1, y1, x2, y2);
-}
-
-CPoint CDC::MoveTo(int x, int y)
-{
-    POINT old{0, 0};
-    if (m_hDC != m_hAttribDC && m_hDC)
-        ::MoveToEx(m_hDC, x, y, &old);
-    if (m_hAttribDC)
-        ::MoveToEx(m_hAttribDC, x, y, &old);
-    return CPoint(old);
-}
-
-BOOL CDC::LineTo(int x, int y)
-{
-    if (m_hAttribDC && m_hAttribDC != m_hDC)
-        ::MoveToEx(m_hAttribDC, x, y, nullptr);
-    return ::LineTo(m_hDC, x, y);
-}
-
-COLORREF CDC::SetPixel(int x, int y, COLORREF c)
-{
-    return ::SetPixel(m_hDC, x, y, c);
-}
 COLORREF CDC::GetPixel(int x, int y) const
 {
     return ::GetPixel(m_hDC, x, y);
@@ -578,30 +345,6 @@ COLORREF CDC::GetPixel(int x, int y) const
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
 {
     return ::DrawIcon(m_hDC, x, y, hIcon);
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush)
-{
-    return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hBitmap), 0, pt.x, pt.y, size.cx, size.cy,
-                       nFlags | DST_BITMAP);
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush)
-{
-    return DrawState(pt, size, pBitmap ? static_cast<HBITMAP>(pBitmap->m_hObject) : nullptr, nFlags,
-                     pBrush ? static_cast<HBRUSH>(pBrush->m_hObject) : nullptr);
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush)
-{
-    return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(hIcon), 0, pt.x, pt.y, size.cx, size.cy,
-                       nFlags | DST_ICON);
-}
-
-BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR text, UINT nFlags, BOOL bPrefixText, int nTextLen, HBRUSH hBrush)
-{
-    return ::DrawState(m_hDC, hBrush, nullptr, reinterpret_cast<LPARAM>(text), WPARAM(nTextLen), pt.x, pt.y, size.cx,
-                       size.cy, nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));
 }
 
 int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f)
@@ -616,10 +359,6 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n)
 {
     return ::TextOut(m_hDC, x, y, s, n);
 }
-BOOL CDC::TextOut(int x, int y, const CString& s)
-{
-    return TextOut(x, y, s, s.GetLength());
-}
 
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 {
@@ -631,29 +370,4 @@ CSize CDC::GetTextExtent(LPCTSTR s, int n) const
 CSize CDC::GetTextExtent(const CString& s) const
 {
     return GetTextExtent(s, s.GetLength());
-}
-
-CSize CDC::GetOutputTextExtent(LPCTSTR s, int n) const
-{
-    SIZE size{0, 0};
-    ::GetTextExtentPoint32(m_hDC, s, n, &size);
-    return CSize(size);
-}
-
-CSize CDC::GetOutputTextExtent(const CString& s) const
-{
-    return GetOutputTextExtent(s, s.GetLength());
-}
-
-BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
-{
-    return ::GetTextMetrics(m_hAttribDC, tm);
-}
-BOOL CDC::GetOutputTextMetrics(LPTEXTMETRIC tm) const
-{
-    return ::GetTextMetrics(m_hDC, tm);
-}
-int CDC::GetTextFace(int n, LPTSTR name) const
-{
-    return ::GetTextFace(m_hDC, n, name);
 }

@@ -16,12 +16,6 @@ CString& CString::operator=(LPCTSTR psz)
     return *this;
 }
 
-CString& CString::operator=(TCHAR ch)
-{
-    m_str.assign(1, ch);
-    return *this;
-}
-
 CString& CString::operator+=(const CString& s)
 {
     m_str += s.m_str;
@@ -41,44 +35,6 @@ CString& CString::operator+=(TCHAR ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b)
-{
-    return CString(a.m_str + b.m_str);
-}
-CString operator+(const CString& a, LPCTSTR b)
-{
-    return CString(a.m_str + (b ? b : ""));
-}
-CString operator+(LPCTSTR a, const CString& b)
-{
-    return CString((a ? a : "") + b.m_str);
-}
-CString operator+(const CString& a, TCHAR b)
-{
-    return CString(a.m_str + b);
-}
-CString operator+(TCHAR a, const CString& b)
-{
-    return CString(a + b.m_str);
-}
-
-int CString::Compare(LPCTSTR psz) const
-{
-    int c = std::strcmp(m_str.c_str(), psz ? psz : "");
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-int CString::CompareNoCase(LPCTSTR psz) const
-{
-    int c = strcasecmp(m_str.c_str(), psz ? psz : "");
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-CString CString::Mid(int nFirst) const
-{
-    return Mid(nFirst, GetLength());
-}
-
 CString CString::Mid(int nFirst, int nCount) const
 {
     nFirst = std::clamp(nFirst, 0, GetLength());
@@ -89,182 +45,6 @@ CString CString::Mid(int nFirst, int nCount) const
 CString CString::Left(int nCount) const
 {
     return Mid(0, nCount);
-}
-
-CString CString::Right(int nCount) const
-{
-    nCount = std::clamp(nCount, 0, GetLength());
-    return Mid(GetLength() - nCount, nCount);
-}
-
-CString CString::SpanIncluding(LPCTSTR set) const
-{
-    return Left(int(std::strspn(m_str.c_str(), set ? set : "")));
-}
-
-CString CString::SpanExcluding(LPCTSTR set) const
-{
-    return Left(int(std::strcspn(m_str.c_str(), set ? set : "")));
-}
-
-// Case changes and reversal work on ASCII letters and whole UTF-8
-// characters; other bytes stay.
-void CString::MakeUpper()
-{
-    for (char& c : m_str)
-        if (static_cast<unsigned char>(c) < 0x80)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-}
-
-void CString::MakeLower()
-{
-    for (char& c : m_str)
-        if (static_cast<unsigned char>(c) < 0x80)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-}
-
-void CString::MakeReverse()
-{
-    std::string out;
-    out.reserve(m_str.size());
-    size_t i = m_str.size();
-    while (i > 0) {
-        size_t start = i - 1;
-        while (start > 0 && (static_cast<unsigned char>(m_str[start]) & 0xC0) == 0x80)
-            --start;
-        out.append(m_str, start, i - start);
-        i = start;
-    }
-    m_str = out;
-}
-
-static bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-CString& CString::TrimLeft()
-{
-    size_t i = 0;
-    while (i < m_str.size() && isBlank(m_str[i]))
-        ++i;
-    m_str.erase(0, i);
-    return *this;
-}
-
-CString& CString::TrimLeft(TCHAR ch)
-{
-    size_t i = 0;
-    while (i < m_str.size() && m_str[i] == ch)
-        ++i;
-    m_str.erase(0, i);
-    return *this;
-}
-
-CString& CString::TrimLeft(LPCTSTR targets)
-{
-    m_str.erase(0, std::min(m_str.size(), m_str.find_first_not_of(targets ? targets : "")));
-    return *this;
-}
-
-CString& CString::TrimRight()
-{
-    size_t n = m_str.size();
-    while (n > 0 && isBlank(m_str[n - 1]))
-        --n;
-    m_str.resize(n);
-    return *this;
-}
-
-CString& CString::TrimRight(TCHAR ch)
-{
-    size_t n = m_str.size();
-    while (n > 0 && m_str[n - 1] == ch)
-        --n;
-    m_str.resize(n);
-    return *this;
-}
-
-CString& CString::TrimRight(LPCTSTR targets)
-{
-    size_t last = m_str.find_last_not_of(targets ? targets : "");
-    m_str.resize(last == std::string::npos ? 0 : last + 1);
-    return *this;
-}
-
-CString& CString::Trim()
-{
-    return TrimRight().TrimLeft();
-}
-
-int CString::Replace(TCHAR chOld, TCHAR chNew)
-{
-    int count = 0;
-    for (char& c : m_str)
-        if (c == chOld) {
-            c = chNew;
-            ++count;
-        }
-    return count;
-}
-
-int CString::Replace(LPCTSTR oldText, LPCTSTR newText)
-{
-    if (!oldText || !*oldText)
-        return 0;
-    std::string from = oldText, to = newText ? newText : "";
-    int count = 0;
-    size_t pos = 0;
-    while ((pos = m_str.find(from, pos)) != std::string::npos) {
-        m_str.replace(pos, from.size(), to);
-        pos += to.size();
-        ++count;
-    }
-    return count;
-}
-
-int CString::Remove(TCHAR ch)
-{
-    size_t before = m_str.size();
-    m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
-    return int(before - m_str.size());
-}
-
-int CString::Insert(int nIndex, TCHAR ch)
-{
-    nIndex = std::clamp(nIndex, 0, GetLength());
-    m_str.insert(size_t(nIndex), 1, ch);
-    return GetLength();
-}
-
-int CString::Insert(int nIndex, LPCTSTR pstr)
-{
-    nIndex = std::clamp(nIndex, 0, GetLength());
-    if (pstr)
-        m_str.insert(size_t(nIndex), pstr);
-    return GetLength();
-}
-
-int CString::Delete(int nIndex, int nCount)
-{
-    if (nIndex < 0)
-        nIndex = 0;
-    if (nIndex < GetLength() && nCount > 0)
-        m_str.erase(size_t(nIndex), size_t(std::min(nCount, GetLength() - nIndex)));
-    return GetLength();
-}
-
-int CString::Find(TCHAR ch) const
-{
-    return Find(ch, 0);
-}
-
-int CString::Find(TCHAR ch, int nStart) const
-{
-    if (nStart < 0 || nStart >= GetLength())
-        return -1;
-    size_t pos = m_str.find(ch, size_t(nStart));
-    return pos == std::string::npos ? -1 : int(pos);
 }
 
 int CString::Find(LPCTSTR sub) const
@@ -279,18 +59,6 @@ int CString::Find(LPCTSTR sub, int nStart) const
     if (!sub || nStart < 0 || nStart > GetLength())
         return -1;
     size_t pos = m_str.find(sub, size_t(nStart));
-    return pos == std::string::npos ? -1 : int(pos);
-}
-
-int CString::ReverseFind(TCHAR ch) const
-{
-    size_t pos = m_str.rfind(ch);
-    return pos == std::string::npos ? -1 : int(pos);
-}
-
-int CString::FindOneOf(LPCTSTR set) const
-{
-    size_t pos = m_str.find_first_of(set ? set : "");
     return pos == std::string::npos ? -1 : int(pos);
 }
 
@@ -329,16 +97,6 @@ void CString::Format(LPCTSTR format, ...)
     va_end(args);
 }
 
-void CString::AppendFormat(LPCTSTR format, ...)
-{
-    CString more;
-    va_list args;
-    va_start(args, format);
-    more.FormatV(format, args);
-    va_end(args);
-    m_str += more.m_str;
-}
-
 BOOL CString::LoadString(UINT nID)
 {
     char buffer[4096];
@@ -347,141 +105,13 @@ BOOL CString::LoadString(UINT nID)
     return n > 0;
 }
 
-LPTSTR CString::GetBuffer(int nMinBufLength)
-{
-    if (nMinBufLength > GetLength())
-        m_str.resize(size_t(nMinBufLength));
-    return m_str.data();
-}
-
-LPTSTR CString::GetBufferSetLength(int nNewLength)
-{
-    m_str.resize(size_t(std::max(0, nNewLength)));
-    return m_str.data();
-}
-
-void CString::ReleaseBuffer(int nNewLength)
-{
-    if (nNewLength < 0)
-        nNewLength = int(std::strlen(m_str.c_str()));
-    m_str.resize(size_t(std::min(nNewLength, GetLength())));
-}
-
 bool operator==(const CString& a, const CString& b)
 {
     return a.str() == b.str();
 }
 bool operator==(const CString& a, LPCTSTR b)
 {
-    return a.Compare(b) == 0;
-}
-bool operator==(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) == 0;
-}
-bool operator!=(const CString& a, const CString& b)
-{
-    return !(a == b);
-}
-bool operator!=(const CString& a, LPCTSTR b)
-{
-    return !(a == b);
-}
-bool operator!=(LPCTSTR a, const CString& b)
-{
-    return !(a == b);
-}
-bool operator<(const CString& a, const CString& b)
-{
-    return a.Compare(b) < 0;
-}
-bool operator<(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) < 0;
-}
-bool operator<(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) > 0;
-}
-bool operator>(const CString& a, const CString& b)
-{
-    return a.Compare(b) > 0;
-}
-bool operator>(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) > 0;
-}
-bool operator>(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) < 0;
-}
-bool operator<=(const CString& a, const CString& b)
-{
-    return a.Compare(b) <= 0;
-}
-bool operator<=(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) <= 0;
-}
-bool operator<=(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) >= 0;
-}
-bool operator>=(const CString& a, const CString& b)
-{
-    return a.Compare(b) >= 0;
-}
-bool operator>=(const CString& a, LPCTSTR b)
-{
-    return a.Compare(b) >= 0;
-}
-bool operator>=(LPCTSTR a, const CString& b)
-{
-    return b.Compare(a) <= 0;
+    return std::strcmp(a, b ? b : "") == 0;
 }
 
 // ---------------------------------------------------------------- CRect
-
-void CRect::NormalizeRect()
-{
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-}
-
-BOOL CRect::IntersectRect(LPCRECT a, LPCRECT b)
-{
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (r.right <= r.left || r.bottom <= r.top) {
-        SetRectEmpty();
-        return FALSE;
-    }
-    CopyRect(&r);
-    return TRUE;
-}
-
-BOOL CRect::UnionRect(LPCRECT a, LPCRECT b)
-{
-    bool emptyA = a->right <= a->left || a->bottom <= a->top;
-    bool emptyB = b->right <= b->left || b->bottom <= b->top;
-    if (emptyA && emptyB) {
-        SetRectEmpty();
-        return FALSE;
-    }
-    if (emptyA) {
-        RECT r = *b;
-        CopyRect(&r);
-        return TRUE;
-    }
-    if (emptyB) {
-        RECT r = *a;
-        CopyRect(&r);
-        return TRUE;
-    }
-    RECT r{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-           std::max(a->bottom, b->bottom)};
-    CopyRect(&r);
-    return TRUE;
-}

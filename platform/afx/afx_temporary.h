@@ -56,6 +56,18 @@ public:
         return p;
     }
 
+    // The wrapper of a handle: the one it has here, else a new one, to which
+    // adopt(wrapper, handle) gives the handle.
+    template <class Adopt>
+    Object* findOrAdd(Handle h, Adopt adopt)
+    {
+        if (Object* p = find(h))
+            return p;
+        auto wrapper = std::make_unique<Object>();
+        adopt(*wrapper, h);
+        return add(h, std::move(wrapper));
+    }
+
     // Deletes the wrapper of a handle now (its handle was reused for an object
     // that needs another kind of wrapper).
     void remove(Handle h)

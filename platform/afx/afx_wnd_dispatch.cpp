@@ -129,6 +129,10 @@ LRESULT CWnd::Default()
     return DefWindowProc(m->message, m->wParam, m->lParam);
 }
 
+// Default processing: the procedure the window had before the framework
+// subclassed it (for a control, its class's procedure: the button's, the
+// combo box's), and the system's default only for a window the framework
+// made with its own procedure.
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_pfnSuper)

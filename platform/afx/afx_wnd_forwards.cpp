@@ -14,10 +14,6 @@ DWORD CWnd::GetStyle() const
 {
     return DWORD(::GetWindowLongA(m_hWnd, GWL_STYLE));
 }
-DWORD CWnd::GetExStyle() const
-{
-    return DWORD(::GetWindowLongA(m_hWnd, GWL_EXSTYLE));
-}
 
 // Changes the style (or ex-style) bits of a window; with frame flags, lets the
 // window take the change into account at once.
@@ -43,22 +39,9 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags);
 }
 
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
-{
-    return modifyStyleBits(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
-}
-
 CWnd* CWnd::GetDlgItem(int nID) const
 {
     return FromHandle(::GetDlgItem(m_hWnd, nID));
-}
-int CWnd::GetDlgCtrlID() const
-{
-    return ::GetDlgCtrlID(m_hWnd);
-}
-int CWnd::SetDlgCtrlID(int nID)
-{
-    return int(::SetWindowLongA(m_hWnd, GWL_ID, nID));
 }
 CWnd* CWnd::GetParent() const
 {
@@ -69,29 +52,9 @@ CWnd* CWnd::GetOwner() const
     return FromHandle(::GetWindow(m_hWnd, GW_OWNER));
 }
 
-CWnd* CWnd::GetTopLevelParent() const
-{
-    HWND h = m_hWnd;
-    while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
-        h = ::GetParent(h);
-    return FromHandle(h);
-}
-
-CWnd* CWnd::GetWindow(UINT nCmd) const
-{
-    return FromHandle(::GetWindow(m_hWnd, nCmd));
-}
-CWnd* PASCAL CWnd::GetFocus()
-{
-    return FromHandle(::GetFocus());
-}
 CWnd* CWnd::SetFocus()
 {
     return FromHandle(::SetFocus(m_hWnd));
-}
-CWnd* PASCAL CWnd::GetActiveWindow()
-{
-    return FromHandle(::GetActiveWindow());
 }
 
 // ---------------------------------------------------------------- text
@@ -99,10 +62,6 @@ CWnd* PASCAL CWnd::GetActiveWindow()
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
     ::SetWindowTextA(m_hWnd, lpszString);
-}
-int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const
-{
-    return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount);
 }
 
 void CWnd::GetWindowText(CString& rString) const
@@ -113,17 +72,9 @@ void CWnd::GetWindowText(CString& rString) const
     rString = buf.data();
 }
 
-int CWnd::GetWindowTextLength() const
-{
-    return ::GetWindowTextLengthA(m_hWnd);
-}
 void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
 {
     ::SetDlgItemTextA(m_hWnd, nID, lpszString);
-}
-int CWnd::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
-{
-    return int(::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount));
 }
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const
@@ -136,22 +87,9 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
     return rString.GetLength();
 }
 
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
-}
-
-void CWnd::CheckDlgButton(int nIDButton, UINT nCheck)
-{
-    ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
-}
 UINT CWnd::IsDlgButtonChecked(int nIDButton) const
 {
     return ::IsDlgButtonChecked(m_hWnd, nIDButton);
-}
-void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
-{
-    ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
 }
 
 // ---------------------------------------------------------------- state and geometry
@@ -176,10 +114,6 @@ BOOL CWnd::IsIconic() const
 {
     return ::IsIconic(m_hWnd);
 }
-BOOL CWnd::IsZoomed() const
-{
-    return ::IsZoomed(m_hWnd);
-}
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
     ::GetClientRect(m_hWnd, lpRect);
@@ -187,10 +121,6 @@ void CWnd::GetClientRect(LPRECT lpRect) const
 void CWnd::GetWindowRect(LPRECT lpRect) const
 {
     ::GetWindowRect(m_hWnd, lpRect);
-}
-void CWnd::ScreenToClient(LPPOINT lpPoint) const
-{
-    ::ScreenToClient(m_hWnd, lpPoint);
 }
 void CWnd::ClientToScreen(LPPOINT lpPoint) const
 {
@@ -203,35 +133,9 @@ void CWnd::ScreenToClient(LPRECT lpRect) const
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
 }
 
-void CWnd::ClientToScreen(LPRECT lpRect) const
-{
-    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect));
-    ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
-}
-
-void CWnd::MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const
-{
-    ::MapWindowPoints(m_hWnd, safeHandle(pwndTo), lpPoint, nCount);
-}
-
-void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const
-{
-    ::MapWindowPoints(m_hWnd, safeHandle(pwndTo), reinterpret_cast<LPPOINT>(lpRect), 2);
-}
-
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
     return ::SetWindowPos(m_hWnd, safeHandle(pWndInsertAfter), x, y, cx, cy, nFlags);
-}
-
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
-{
-    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
-}
-
-void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
-{
-    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
@@ -267,17 +171,9 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 
 // ---------------------------------------------------------------- painting
 
-void CWnd::Invalidate(BOOL bErase)
-{
-    ::InvalidateRect(m_hWnd, nullptr, bErase);
-}
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 {
     ::InvalidateRect(m_hWnd, lpRect, bErase);
-}
-void CWnd::UpdateWindow()
-{
-    ::UpdateWindow(m_hWnd);
 }
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, HRGN hrgnUpdate, UINT flags)
 {
@@ -287,10 +183,6 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, HRGN hrgnUpdate, UINT flags)
 CDC* CWnd::GetDC()
 {
     return CDC::FromHandle(::GetDC(m_hWnd));
-}
-CDC* CWnd::GetWindowDC()
-{
-    return CDC::FromHandle(::GetWindowDC(m_hWnd));
 }
 int CWnd::ReleaseDC(CDC* pDC)
 {
@@ -309,11 +201,6 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
     return ::KillTimer(m_hWnd, nIDEvent);
 }
 
-void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
-{
-    ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->GetSafeHandle() : nullptr), bRedraw);
-}
-
 CFont* CWnd::GetFont() const
 {
     return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
@@ -325,19 +212,9 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
         ::SendMessageA(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
-HICON CWnd::GetIcon(BOOL bBigIcon) const
-{
-    return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
-}
-
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
 {
     return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
-}
-
-int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
-{
-    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetAppName(), nType);
 }
 
 // ---------------------------------------------------------------- data exchange

@@ -54,11 +54,7 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
         return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd))
         return p;
-    if (CWnd* p = g_temporary.find(hWnd))
-        return p;
-    auto p = std::make_unique<CWnd>();
-    p->m_hWnd = hWnd;
-    return g_temporary.add(hWnd, std::move(p));
+    return g_temporary.findOrAdd(hWnd, [](CWnd& w, HWND h) { w.m_hWnd = h; });
 }
 
 BOOL CWnd::Attach(HWND hWndNew)
@@ -103,14 +99,6 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     if (!hWndControl)
         return FALSE;
     return SubclassWindow(hWndControl);
-}
-
-HWND CWnd::UnsubclassWindow()
-{
-    if (m_pfnSuper)
-        ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    m_pfnSuper = nullptr;
-    return Detach();
 }
 
 void CWnd::PreSubclassWindow() {}

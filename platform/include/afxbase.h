@@ -101,8 +101,9 @@ public:
     explicit CException(BOOL bAutoDelete = TRUE) : m_bAutoDelete(bAutoDelete) {}
     // Frees the exception when it was made on the heap (the usual case).
     void Delete();
-    // The text that describes the error; FALSE when there is none.
-    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) const;
+    // The text that describes the error; FALSE when there is none. Each kind
+    // of exception says it in its own way.
+    virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) const = 0;
     // Shows the error text in a message box (or the string resource
     // nMessageID, or a general text when there is none) and returns its answer.
     virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);

@@ -45,11 +45,6 @@ public:
     SCODE m_sc;
     CString m_strDescription;
 
-    // The SCODE of any exception: m_sc of a COleException, m_scError of a
-    // COleDispatchException (DISP_E_EXCEPTION when it has none), E_UNEXPECTED
-    // otherwise.
-    static SCODE Process(const CException* pAnyException);
-
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) const override;
 };
 
@@ -69,9 +64,8 @@ public:
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = NULL) const override;
 };
 
-// Both throw a new exception by pointer; the catcher calls Delete on it.
+// Throws a new exception by pointer; the catcher calls Delete on it.
 [[noreturn]] void AfxThrowOleException(SCODE sc);
-[[noreturn]] void AfxThrowOleDispatchException(WORD wCode, LPCTSTR lpszDescription, UINT nHelpID = 0);
 
 // Calls an IDispatch by dispatch id. Results come back in the type of vtRet:
 // VT_EMPTY nothing, VT_I2 short*, VT_I4 LONG* (32 bits), VT_BOOL BOOL*,
@@ -83,29 +77,18 @@ public:
 // for any other failing HRESULT.
 class COleDispatchDriver {
 public:
-    COleDispatchDriver();
     // Takes lpDispatch; with bAutoRelease the driver owns that reference.
     COleDispatchDriver(LPDISPATCH lpDispatch, BOOL bAutoRelease = TRUE);
-    // Shares the source's object, adding a reference of its own.
-    COleDispatchDriver(const COleDispatchDriver& dispatchSrc);
-    const COleDispatchDriver& operator=(const COleDispatchDriver& dispatchSrc);
+    COleDispatchDriver(const COleDispatchDriver&) = delete;
+    COleDispatchDriver& operator=(const COleDispatchDriver&) = delete;
     ~COleDispatchDriver();
 
-    // Releases the current object (when owned) and takes lpDispatch.
-    void AttachDispatch(LPDISPATCH lpDispatch, BOOL bAutoRelease = TRUE);
-    // Gives up the object without releasing it; the caller owns the
-    // reference that the driver held.
-    LPDISPATCH DetachDispatch();
     // Releases the object when owned, and forgets it in any case.
     void ReleaseDispatch();
 
     void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
     void InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo,
                        va_list argList);
-    // A property write: DISPATCH_PROPERTYPUT with one argument of type vtProp
-    // (read as InvokeHelper reads VTS_ arguments). vtProp is a VARTYPE taken
-    // as UINT: va_start needs a last parameter that promotion leaves alone.
-    void SetProperty(DISPID dwDispID, UINT vtProp, ...);
     void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
 
     operator LPDISPATCH() { return m_lpDispatch; }

@@ -28,7 +28,6 @@ public:
     CString& operator=(const CString& other) = default;
     CString& operator=(CString&& other) noexcept = default;
     CString& operator=(LPCTSTR psz);
-    CString& operator=(TCHAR ch);
 
     // ---- attributes ----
     int GetLength() const { return int(m_str.size()); }
@@ -45,69 +44,22 @@ public:
     CString& operator+=(const CString& s);
     CString& operator+=(LPCTSTR psz);
     CString& operator+=(TCHAR ch);
-    friend CString operator+(const CString& a, const CString& b);
-    friend CString operator+(const CString& a, LPCTSTR b);
-    friend CString operator+(LPCTSTR a, const CString& b);
-    friend CString operator+(const CString& a, TCHAR b);
-    friend CString operator+(TCHAR a, const CString& b);
-
-    // ---- comparison ----
-    int Compare(LPCTSTR psz) const;
-    int CompareNoCase(LPCTSTR psz) const;
-    int Collate(LPCTSTR psz) const { return Compare(psz); }
 
     // ---- extraction (counts are clamped to the string) ----
-    CString Mid(int nFirst) const;
     CString Mid(int nFirst, int nCount) const;
     CString Left(int nCount) const;
-    CString Right(int nCount) const;
-    CString SpanIncluding(LPCTSTR lpszCharSet) const;
-    CString SpanExcluding(LPCTSTR lpszCharSet) const;
-
-    // ---- changes ----
-    void MakeUpper();
-    void MakeLower();
-    void MakeReverse();
-    CString& TrimLeft();
-    CString& TrimLeft(TCHAR chTarget);
-    CString& TrimLeft(LPCTSTR lpszTargets);
-    CString& TrimRight();
-    CString& TrimRight(TCHAR chTarget);
-    CString& TrimRight(LPCTSTR lpszTargets);
-    CString& Trim();
-    int Replace(TCHAR chOld, TCHAR chNew);
-    int Replace(LPCTSTR lpszOld, LPCTSTR lpszNew);
-    int Remove(TCHAR chRemove);
-    int Insert(int nIndex, TCHAR ch);
-    int Insert(int nIndex, LPCTSTR pstr);
-    int Delete(int nIndex, int nCount = 1);
 
     // ---- searching (-1 when not found) ----
-    int Find(TCHAR ch) const;
-    int Find(TCHAR ch, int nStart) const;
     int Find(LPCTSTR lpszSub) const;
     int Find(LPCTSTR lpszSub, int nStart) const;
-    int ReverseFind(TCHAR ch) const;
-    int FindOneOf(LPCTSTR lpszCharSet) const;
 
     // ---- formatting ----
     void Format(LPCTSTR lpszFormat, ...);
     void FormatV(LPCTSTR lpszFormat, va_list argList);
-    void AppendFormat(LPCTSTR lpszFormat, ...);
 
     // Loads string resource nID of the resource module; FALSE (and the
     // string left empty) when it does not exist or is empty.
     BOOL LoadString(UINT nID);
-
-    // ---- raw buffer access ----
-    // A writable buffer of at least nMinBufLength characters plus a NUL,
-    // holding the current contents. Call ReleaseBuffer before any other use.
-    LPTSTR GetBuffer(int nMinBufLength);
-    LPTSTR GetBuffer() { return GetBuffer(0); }
-    LPTSTR GetBufferSetLength(int nNewLength);
-    // The new length: nNewLength, or up to the first NUL for -1.
-    void ReleaseBuffer(int nNewLength = -1);
-    void FreeExtra() { m_str.shrink_to_fit(); }
 
 private:
     std::string m_str;
@@ -115,22 +67,6 @@ private:
 
 bool operator==(const CString& a, const CString& b);
 bool operator==(const CString& a, LPCTSTR b);
-bool operator==(LPCTSTR a, const CString& b);
-bool operator!=(const CString& a, const CString& b);
-bool operator!=(const CString& a, LPCTSTR b);
-bool operator!=(LPCTSTR a, const CString& b);
-bool operator<(const CString& a, const CString& b);
-bool operator<(const CString& a, LPCTSTR b);
-bool operator<(LPCTSTR a, const CString& b);
-bool operator>(const CString& a, const CString& b);
-bool operator>(const CString& a, LPCTSTR b);
-bool operator>(LPCTSTR a, const CString& b);
-bool operator<=(const CString& a, const CString& b);
-bool operator<=(const CString& a, LPCTSTR b);
-bool operator<=(LPCTSTR a, const CString& b);
-bool operator>=(const CString& a, const CString& b);
-bool operator>=(const CString& a, LPCTSTR b);
-bool operator>=(LPCTSTR a, const CString& b);
 
 typedef CString CStringA;
 
@@ -392,12 +328,6 @@ public:
         MoveToX(x);
         MoveToY(y);
     }
-    void NormalizeRect();
-
-    // Intersection; an empty result is set to all zeros and gives FALSE.
-    BOOL IntersectRect(LPCRECT lpRect1, LPCRECT lpRect2);
-    // Smallest rectangle holding both (empty ones are ignored); FALSE if empty.
-    BOOL UnionRect(LPCRECT lpRect1, LPCRECT lpRect2);
 
     CRect& operator=(const RECT& srcRect)
     {
@@ -412,8 +342,6 @@ public:
     void operator-=(POINT point) { OffsetRect(-point.x, -point.y); }
     void operator-=(SIZE size) { OffsetRect(-size.cx, -size.cy); }
     void operator-=(LPCRECT r) { DeflateRect(r); }
-    void operator&=(const RECT& rect) { IntersectRect(this, &rect); }
-    void operator|=(const RECT& rect) { UnionRect(this, &rect); }
     CRect operator+(POINT pt) const
     {
         CRect r(*this);
@@ -436,18 +364,6 @@ public:
     {
         CRect r(*this);
         r.OffsetRect(-size.cx, -size.cy);
-        return r;
-    }
-    CRect operator&(const RECT& rect2) const
-    {
-        CRect r;
-        r.IntersectRect(this, &rect2);
-        return r;
-    }
-    CRect operator|(const RECT& rect2) const
-    {
-        CRect r;
-        r.UnionRect(this, &rect2);
         return r;
     }
 };

@@ -100,7 +100,6 @@ public:
     // the window it already has changes nothing.
     BOOL SubclassWindow(HWND hWnd);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
-    HWND UnsubclassWindow();
 
     // ---- creation ----
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -129,35 +128,21 @@ public:
 
     // ---- styles ----
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
-    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     static BOOL PASCAL ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags);
 
     // ---- relations ----
     CWnd* GetDlgItem(int nID) const;
-    int GetDlgCtrlID() const;
-    int SetDlgCtrlID(int nID);
     CWnd* GetParent() const;
     CWnd* GetOwner() const;
-    CWnd* GetTopLevelParent() const;
-    CWnd* GetWindow(UINT nCmd) const;
-    static CWnd* PASCAL GetFocus();
     CWnd* SetFocus();
-    static CWnd* PASCAL GetActiveWindow();
 
     // ---- text ----
     void SetWindowText(LPCTSTR lpszString);
-    int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
-    int GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const;
     int GetDlgItemText(int nID, CString& rString) const;
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    void CheckDlgButton(int nIDButton, UINT nCheck);
     UINT IsDlgButtonChecked(int nIDButton) const;
-    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 
     // ---- state ----
     BOOL EnableWindow(BOOL bEnable = TRUE);
@@ -165,41 +150,28 @@ public:
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
-    BOOL IsZoomed() const;
 
     // ---- geometry ----
     void GetClientRect(LPRECT lpRect) const;
     void GetWindowRect(LPRECT lpRect) const;
-    void ScreenToClient(LPPOINT lpPoint) const;
     void ScreenToClient(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;
-    void ClientToScreen(LPRECT lpRect) const;
-    void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;
-    void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
-    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     void CenterWindow(CWnd* pAlternateOwner = NULL);
 
     // ---- painting ----
-    void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void UpdateWindow();
     BOOL RedrawWindow(LPCRECT lpRectUpdate = NULL, HRGN hrgnUpdate = NULL,
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     CDC* GetDC();
-    CDC* GetWindowDC();
     int ReleaseDC(CDC* pDC);
 
     // ---- timers, fonts, icons, menus ----
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void(CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
     BOOL KillTimer(UINT_PTR nIDEvent);
-    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-    HICON GetIcon(BOOL bBigIcon) const;
     CMenu* GetSystemMenu(BOOL bRevert) const;
-    int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = NULL, UINT nType = MB_OK);
 
     // ---- dialog data ----
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -228,34 +200,11 @@ public:
     WNDPROC m_pfnSuper;
 
     // ---- default handlers (each runs default processing) ----
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
-    afx_msg void OnClose();
-    afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnMove(int x, int y);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
-    afx_msg HCURSOR OnQueryDragIcon();
-    afx_msg void OnSetFocus(CWnd* pOldWnd);
-    afx_msg void OnKillFocus(CWnd* pNewWnd);
-    afx_msg void OnEnable(BOOL bEnable);
-    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
-    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-    afx_msg void OnMouseHover(UINT nFlags, CPoint point);
-    afx_msg void OnMouseLeave();
-    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
-    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
-    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     // Offers the request to the child (reflection) and returns the child's
     // brush when it answered, else default processing.
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
@@ -292,10 +241,6 @@ void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 // checks the button of that index and unchecks the others.
 void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value);
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
-void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
-void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 
 // ---------------------------------------------------------------- dialogs
 
@@ -304,7 +249,6 @@ class CDialog : public CWnd {
 public:
     CDialog();
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = NULL);
-    explicit CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = NULL);
     ~CDialog() override;
 
     // Modeless creation from the registered template.
@@ -330,11 +274,7 @@ public:
     // and CheckAutoCenter asks for it.
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 
-    void NextDlgCtrl() const;
-    void PrevDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);
-    void SetDefID(UINT nID);
-    DWORD GetDefID() const;
     void MapDialogRect(LPRECT lpRect) const;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -362,14 +302,8 @@ class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:
     CButton() = default;
-    BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
-    UINT GetState() const;
-    void SetState(BOOL bHighlight);
-    int GetCheck() const;
-    void SetCheck(int nCheck);
     UINT GetButtonStyle() const;
-    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
 
     // Draws an owner-drawn button (the parent's WM_DRAWITEM, reflected).
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
@@ -381,20 +315,14 @@ class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:
     CStatic() = default;
-    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
-    HICON SetIcon(HICON hIcon);
-    HICON GetIcon() const;
 };
 
 class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 public:
     CComboBox() = default;
-    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
     int AddString(LPCTSTR lpszString);
-    int InsertString(int nIndex, LPCTSTR lpszString);
-    int DeleteString(UINT nIndex);
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int nSelect);
@@ -402,13 +330,6 @@ public:
     void GetLBText(int nIndex, CString& rString) const;
     int GetLBTextLen(int nIndex) const;
     void ResetContent();
-    int FindString(int nStartAfter, LPCTSTR lpszString) const;
-    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const;
-    int SelectString(int nStartAfter, LPCTSTR lpszString);
-    DWORD_PTR GetItemData(int nIndex) const;
-    int SetItemData(int nIndex, DWORD_PTR dwItemData);
-    void ShowDropDown(BOOL bShowIt = TRUE);
-    BOOL GetDroppedState() const;
 };
 
 class CToolTipCtrl : public CWnd {
@@ -420,16 +341,12 @@ public:
     // A tool over a rectangle of pWnd with id nIDTool, or (nIDTool 0) the
     // whole window pWnd.
     BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = NULL, UINT_PTR nIDTool = 0);
-    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
     void UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
     void GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
     int GetToolCount() const;
-    void Activate(BOOL bActivate);
-    void SetDelayTime(UINT nDelay);
     // Hands a mouse message to the tooltip, which shows a tool's text when
     // the mouse rests over the tool.
     void RelayEvent(LPMSG lpMsg);
-    void Pop();
 
     void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
 };
@@ -445,26 +362,15 @@ public:
 
     HMENU m_hMenu;
     operator HMENU() const { return m_hMenu; }
-    HMENU GetSafeHmenu() const;
 
     // A temporary object for a menu handle (never destroys the menu).
     static CMenu* PASCAL FromHandle(HMENU hMenu);
-    BOOL Attach(HMENU hMenu);
     HMENU Detach();
-    BOOL CreateMenu();
-    BOOL CreatePopupMenu();
     BOOL DestroyMenu();
 
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = NULL);
-    BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = NULL);
-    BOOL DeleteMenu(UINT nPosition, UINT nFlags);
-    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
-    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     UINT GetMenuItemCount() const;
-    UINT GetMenuItemID(int nPos) const;
-    UINT GetMenuState(UINT nID, UINT nFlags) const;
     int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
-    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = NULL);
 };
 
 // ---------------------------------------------------------------- application
@@ -477,9 +383,6 @@ public:
     CWnd* m_pMainWnd;
 
     virtual BOOL InitInstance();
-    // Runs the message loop until the main window is destroyed; returns
-    // ExitInstance's result.
-    virtual int Run();
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL OnIdle(LONG lCount);
@@ -503,15 +406,9 @@ public:
     int m_nCmdShow;
 
     HICON LoadIcon(UINT nIDResource) const;
-    HICON LoadIcon(LPCTSTR lpszResourceName) const;
-    HCURSOR LoadCursor(UINT nIDResource) const;
-    HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
-    HICON LoadStandardIcon(LPCTSTR lpszIconName) const;
-    HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;
 
     // Three-dimensional controls are the platform's look already.
     BOOL Enable3dControls();
-    BOOL Enable3dControlsStatic();
 
     int ExitInstance() override;
 

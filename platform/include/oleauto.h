@@ -248,8 +248,6 @@ typedef struct tagEXCEPINFO {
     SCODE scode;
 } EXCEPINFO, *LPEXCEPINFO;
 
-struct ITypeInfo;  // type information is not provided; GetTypeInfo fails
-
 // Objects are reference counted: each pointer handed out carries one
 // reference, which its holder gives back with Release.
 struct IUnknown {
@@ -261,10 +259,9 @@ protected:
     virtual ~IUnknown() = default;
 };
 
+// Members are called by dispatch id only: there is no type information and
+// no lookup of names.
 struct IDispatch : IUnknown {
-    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
-    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
     // Calls member dispIdMember as wFlags says (DISPATCH_METHOD,
     // DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT). On DISP_E_EXCEPTION,
     // pExcepInfo (when given) describes the failure; on DISP_E_TYPEMISMATCH
@@ -297,7 +294,6 @@ namespace platform {
 // The framework's AfxEnableControlContainer switches the container on; until
 // then no window can host a control.
 void setControlContainerEnabled(bool enabled);
-bool controlContainerEnabled();
 
 // The class name of the host windows of controls.
 extern const char* const kControlHostClassName;
@@ -340,9 +336,6 @@ public:
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
 
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;

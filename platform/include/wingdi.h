@@ -74,12 +74,6 @@
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
 
-// ---- stretch modes ----
-#define BLACKONWHITE 1
-#define WHITEONBLACK 2
-#define COLORONCOLOR 3
-#define HALFTONE 4
-
 // ---- pen styles ----
 #define PS_SOLID 0
 #define PS_DASH 1
@@ -141,15 +135,6 @@
 #define SIMPLEREGION 2
 #define COMPLEXREGION 3
 #define RGN_ERROR 0
-
-// ---- text alignment (SetTextAlign) ----
-#define TA_TOP 0
-#define TA_LEFT 0
-#define TA_UPDATECP 1
-#define TA_RIGHT 2
-#define TA_CENTER 6
-#define TA_BOTTOM 8
-#define TA_BASELINE 24
 
 // ---- DrawText ----
 #define DT_TOP 0x00000000
@@ -273,7 +258,6 @@ DWORD GetObjectType(HGDIOBJ h);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 
 HBRUSH CreateSolidBrush(COLORREF color);
-HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
 HFONT CreateFontIndirectA(const LOGFONTA* lplf);
 #define CreateFontIndirect CreateFontIndirectA
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
@@ -299,19 +283,12 @@ COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
-UINT SetTextAlign(HDC hdc, UINT align);
-UINT GetTextAlign(HDC hdc);
-int SetStretchBltMode(HDC hdc, int mode);
-int GetStretchBltMode(HDC hdc);
 
 int SetMapMode(HDC hdc, int iMode);
 int GetMapMode(HDC hdc);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppoint);
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
 BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
-BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c);
 BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c);
 // The clip box in logical units: the paint rectangle of a painter DC, the
@@ -323,16 +300,11 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop);
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 // The keyboard-focus rectangle: a dotted one-pixel frame, every other pixel
 // of the edge inverted (XOR), so drawing it twice removes it.
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
-BOOL LineTo(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
 
@@ -350,7 +322,6 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 #define GetTextExtentPoint GetTextExtentPoint32A
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
 #define GetTextMetrics GetTextMetricsA
-int GetTextFaceA(HDC hdc, int c, LPSTR lpName);
 #define GetTextFace GetTextFaceA
 
 // Draws text (DST_TEXT, DST_PREFIXTEXT: lData is the text, wData its length

@@ -141,7 +141,6 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 // or the size needed (with the NUL) when the buffer is too small.
 UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 #define GetWindowsDirectory GetWindowsDirectoryA
-UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
 #define GetSystemDirectory GetSystemDirectoryA
 
 // ---- resources ----
@@ -165,7 +164,6 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 #define LoadCursor LoadCursorA
 // IMAGE_BITMAP, IMAGE_ICON (an icon at the size asked, or the group's
 // default size with 0,0 / LR_DEFAULTSIZE) and IMAGE_CURSOR from the module.
-HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 #define LoadImage LoadImageA
 // A private copy of an icon or cursor; destroy it with DestroyIcon /
 // DestroyCursor.
@@ -205,7 +203,6 @@ BOOL VerQueryResourceString(HMODULE hModule, LPCSTR lpSubBlock, LPCSTR* lplpValu
 // ---- the framework's module handles ----
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE hInstResource);
 // The module that holds a resource: the program's module.
 HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
 
@@ -224,8 +221,5 @@ HMODULE registerModule(const std::string& path);
 void registerModuleCursor(HMODULE module, UINT id, HCURSOR cursor);
 // Forgets a registered module (its handles become invalid).
 void unregisterModule(HMODULE module);
-
-// A cursor made from an image file with a hot spot (not shared).
-HCURSOR createCursorFromImage(const std::string& imagePath, int hotX, int hotY);
 
 }  // namespace platform

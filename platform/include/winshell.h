@@ -79,7 +79,6 @@ typedef DWORD ACCESS_MASK;
 // ERROR_ACCESS_DENIED; a missing key ERROR_FILE_NOT_FOUND.
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 #define RegOpenKeyEx RegOpenKeyExA
-LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
 #define RegOpenKey RegOpenKeyA
 // The default value of hKey\lpSubKey (lpSubKey may be NULL or empty).
 // *lpcbData is the buffer size in, the bytes stored (with the NUL) out; a
@@ -94,30 +93,10 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
 LONG RegCloseKey(HKEY hKey);
 
 // ---- strings (narrow strings are UTF-8, the ANSI code page here) ----
-int lstrlenA(LPCSTR lpString);
-#define lstrlen lstrlenA
 LPSTR lstrcpyA(LPSTR lpString1, LPCSTR lpString2);
 #define lstrcpy lstrcpyA
-// Copies at most iMaxLength - 1 bytes and always terminates.
-LPSTR lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength);
-#define lstrcpyn lstrcpynA
 LPSTR lstrcatA(LPSTR lpString1, LPCSTR lpString2);
 #define lstrcat lstrcatA
-int lstrcmpA(LPCSTR lpString1, LPCSTR lpString2);
-#define lstrcmp lstrcmpA
-int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
-#define lstrcmpi lstrcmpiA
-// printf-style formatting into a buffer of at most 1024 bytes.
-int wsprintfA(LPSTR buffer, LPCSTR format, ...);
-#define wsprintf wsprintfA
-int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args);
-#define wvsprintf wvsprintfA
-// The next character of a UTF-8 string (stays on the terminating NUL).
-LPSTR CharNextA(LPCSTR lpsz);
-#define CharNext CharNextA
-// The previous character, not before lpszStart.
-LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent);
-#define CharPrev CharPrevA
 
 // Generic-text names, narrow.
 #ifndef _T

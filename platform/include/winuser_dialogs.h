@@ -91,17 +91,14 @@
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
                                 LPARAM param);
 #define CreateDialogIndirectParam CreateDialogIndirectParamA
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 #define CreateDialogParam CreateDialogParamA
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const struct tagDLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc,
                                 LPARAM param);
 #define DialogBoxIndirectParam DialogBoxIndirectParamA
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 #define DialogBoxParam DialogBoxParamA
 BOOL EndDialog(HWND dlg, INT_PTR result);
 BOOL IsDialogMessageA(HWND dlg, LPMSG msg);
 #define IsDialogMessage IsDialogMessageA
-BOOL CheckDlgButton(HWND dlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check);
 

@@ -55,12 +55,8 @@ typedef struct tagTRACKMOUSEEVENT {
 
 // ---- functions: input ----
 BOOL GetCursorPos(LPPOINT pt);
-BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 SHORT GetKeyState(int virtKey);
-SHORT GetAsyncKeyState(int virtKey);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme);
-UINT GetDoubleClickTime();
-void MessageBeep(UINT type);

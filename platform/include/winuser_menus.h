@@ -39,20 +39,14 @@
 
 // ---- functions: menus ----
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
-HMENU CreateMenu();
-HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
 #define AppendMenu AppendMenuA
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text);
 #define InsertMenu InsertMenuA
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int pos);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int maxCount, UINT flags);
 #define GetMenuString GetMenuStringA
-UINT EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL IsMenu(HMENU menu);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);

@@ -139,6 +139,3 @@ LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 #define DefDlgProc DefDlgProcA
 LRESULT SendDlgItemMessageA(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 #define SendDlgItemMessage SendDlgItemMessageA
-DWORD GetMessagePos();
-LONG GetMessageTime();
-void PostQuitMessage(int exitCode);

@@ -187,7 +187,6 @@ int GetWindowTextLengthA(HWND hwnd);
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 BOOL SetDlgItemTextA(HWND dlg, int id, LPCSTR text);
-UINT GetDlgItemTextA(HWND dlg, int id, LPSTR text, int maxCount);
 #define SetDlgItemText SetDlgItemTextA
 #define GetDlgItemText GetDlgItemTextA
 
@@ -195,18 +194,11 @@ UINT GetDlgItemTextA(HWND dlg, int id, LPSTR text, int maxCount);
 HWND GetDlgItem(HWND dlg, int id);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetParent(HWND hwnd);
-HWND SetParent(HWND child, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT cmd);
-HWND GetTopWindow(HWND hwnd);
-HWND GetDesktopWindow();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
-HWND GetForegroundWindow();
-BOOL SetForegroundWindow(HWND hwnd);
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous);
-HWND WindowFromPoint(POINT pt);
-HWND ChildWindowFromPoint(HWND parent, POINT pt);
 
 // ---- functions: state ----
 BOOL IsWindowVisible(HWND hwnd);
@@ -217,9 +209,6 @@ BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
-HWND SetCapture(HWND hwnd);
-HWND GetCapture();
-BOOL ReleaseCapture();
 
 // ---- functions: geometry ----
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
@@ -229,20 +218,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL MapDialogRect(HWND dlg, LPRECT rect);
-LONG GetDialogBaseUnits();
 
-BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(LPRECT rect);
-BOOL CopyRect(LPRECT dst, const RECT* src);
-BOOL OffsetRect(LPRECT rect, int dx, int dy);
-BOOL InflateRect(LPRECT rect, int dx, int dy);
-BOOL IsRectEmpty(const RECT* rect);
 BOOL PtInRect(const RECT* rect, POINT pt);
 BOOL EqualRect(const RECT* a, const RECT* b);
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
 
 // ---- functions: system ----
 int GetSystemMetrics(int index);

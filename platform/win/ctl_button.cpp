@@ -1,11 +1,15 @@
 // The BUTTON class: push, default push, check, radio, group box and
 // owner-drawn buttons. The procedure paints each kind itself, with the
 // colours that the parent answers (WM_CTLCOLORBTN / WM_CTLCOLORSTATIC), and
-// an owner-drawn button asks its parent to draw it (WM_DRAWITEM).
+// an owner-drawn button asks its parent to draw it (WM_DRAWITEM). It owns a
+// press from start to end: the left button or Space goes down (the button is
+// drawn pushed), the pointer leaves and comes back while the mouse button is
+// held (drawn pushed only while inside), the release inside (or Space's)
+// clicks: BN_CLICKED to the parent. Losing the focus or being disabled ends
+// a press without a click.
 #include "ctl_internal.h"
 #include "wingdi.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,27 +20,17 @@ namespace platform::user {
 
 namespace {
 
-class ButtonBase : public QAbstractButton {
+// Everything a button does comes through its procedure; the widget paints
+// only in its WM_PAINT.
+class ButtonBase : public QWidget {
 public:
-    using QAbstractButton::QAbstractButton;
+    using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {}
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-class ButtonWidget : public Hosted<ButtonBase> {
-public:
-    explicit ButtonWidget(QWidget* parent) : Hosted<ButtonBase>(parent)
-    {
-        QObject::connect(this, &QAbstractButton::clicked, this, [this] {
-            if (lookup(hwnd))
-                clickButton(hwnd);
-        });
-        QObject::connect(this, &QAbstractButton::pressed, this, [this] { update(); });
-        QObject::connect(this, &QAbstractButton::released, this, [this] { update(); });
-    }
-};
+using ButtonWidget = Hosted<ButtonBase>;
 
 UINT buttonType(const Window* w)
 {
@@ -50,6 +44,30 @@ int checkOf(Window* w)
     return b ? b->check : BST_UNCHECKED;
 }
 
+bool pushedOf(Window* w)
+{
+    ButtonState* b = stateOf<ButtonState>(w);
+    return b && b->pushed;
+}
+
+void setPushed(Window* w, bool pushed)
+{
+    ButtonState* b = stateOf<ButtonState>(w);
+    if (!b || b->pushed == pushed)
+        return;
+    b->pushed = pushed;
+    if (w->widget)
+        w->widget->update();
+}
+
+// Ends a press under way without a click.
+void cancelPress(Window* w)
+{
+    if (ButtonState* b = stateOf<ButtonState>(w))
+        b->mouseDown = b->spaceDown = false;
+    setPushed(w, false);
+}
+
 // ---------------------------------------------------------------- painting
 //
 // One paint routine per button kind, each called with the painter of the
@@ -60,7 +78,6 @@ using ButtonPainter = void (*)(Window* w, QPainter& p, UINT type);
 void paintOwnerDrawn(Window* w, QPainter& p, UINT)
 {
     QWidget* widget = w->widget;
-    auto* button = static_cast<QAbstractButton*>(widget);
     QRect r = widget->rect();
     HWND hwnd = w->hwnd;
     HDC dc = nullptr;
@@ -73,7 +90,7 @@ void paintOwnerDrawn(Window* w, QPainter& p, UINT)
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = UINT(w->id);
     dis.itemAction = ODA_DRAWENTIRE;
-    if (button->isDown())
+    if (pushedOf(w))
         dis.itemState |= ODS_SELECTED;
     if (hasKeyboardFocus(w))
         dis.itemState |= ODS_FOCUS;
@@ -125,7 +142,6 @@ void paintGroupBox(Window* w, QPainter& p, UINT)
 void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
 {
     QWidget* widget = w->widget;
-    auto* button = static_cast<QAbstractButton*>(widget);
     QRect r = widget->rect();
     HWND hwnd = w->hwnd;
     Colors c = requestColors(w, p, WM_CTLCOLORSTATIC);
@@ -143,7 +159,7 @@ void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
     opt.state |= check == BST_CHECKED         ? QStyle::State_On
                  : check == BST_INDETERMINATE ? QStyle::State_NoChange
                                               : QStyle::State_Off;
-    if (button->isDown())
+    if (pushedOf(w))
         opt.state |= QStyle::State_Sunken;
     bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
     widget->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &opt, &p,
@@ -167,7 +183,6 @@ void paintCheckOrRadio(Window* w, QPainter& p, UINT type)
 void paintPushButton(Window* w, QPainter& p, UINT type)
 {
     QWidget* widget = w->widget;
-    auto* button = static_cast<QAbstractButton*>(widget);
     QRect r = widget->rect();
     HWND hwnd = w->hwnd;
     Colors c = requestColors(w, p, WM_CTLCOLORBTN);
@@ -179,7 +194,7 @@ void paintPushButton(Window* w, QPainter& p, UINT type)
     opt.initFrom(widget);
     opt.rect = r;
     opt.text = qtext(w);
-    if (button->isDown() || checkOf(w))
+    if (pushedOf(w) || checkOf(w))
         opt.state |= QStyle::State_Sunken;
     else
         opt.state |= QStyle::State_Raised;
@@ -269,11 +284,51 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = lookup(hwnd);
     if (!w)
         return 0;
-    auto* button = static_cast<QAbstractButton*>(w->widget.data());
+    QWidget* button = w->widget;
+    ButtonState* b = stateOf<ButtonState>(w);
     switch (msg) {
     case WM_PAINT:
         if (w->paintEvent && button)
             paintButton(w);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // The widget has the mouse until the release (Qt gives it to the
+        // widget that took the press).
+        if (b && buttonType(w) != BS_GROUPBOX) {
+            b->mouseDown = true;
+            setPushed(w, true);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (b && b->mouseDown && button)
+            setPushed(w, button->rect().contains(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_LBUTTONUP:
+        if (b && b->mouseDown) {
+            b->mouseDown = false;
+            bool click = b->pushed;
+            setPushed(w, false);
+            if (click)
+                clickButton(hwnd);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam != VK_SPACE)
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (b && !(lParam & (1L << 30))) {
+            b->spaceDown = true;
+            setPushed(w, true);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam != VK_SPACE)
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (b && b->spaceDown) {
+            b->spaceDown = false;
+            setPushed(w, false);
+            clickButton(hwnd);
+        }
         return 0;
     case BM_GETCHECK:
         return checkOf(w);
@@ -281,18 +336,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         setCheck(w, int(wParam) & 3);
         return 0;
     case BM_GETSTATE:
-        return checkOf(w) | (button && button->isDown() ? BST_PUSHED : 0) |
-               (button && button->hasFocus() ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-        if (button)
-            button->setDown(wParam != 0);
-        return 0;
-    case BM_SETSTYLE:
-        w->style = (w->style & 0xFFFF0000u) | DWORD(wParam & 0xFFFF);
-        applyControlStyle(w);
-        if (lParam && button)
-            button->update();
-        return 0;
+        return checkOf(w) | (pushedOf(w) ? BST_PUSHED : 0) | (button && button->hasFocus() ? BST_FOCUS : 0);
     case BM_CLICK:
         clickButton(hwnd);
         return 0;
@@ -312,8 +356,12 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return DLGC_BUTTON;
         }
     case WM_ENABLE:
-    case WM_SETFOCUS:
     case WM_KILLFOCUS:
+        cancelPress(w);
+        if (button)
+            button->update();
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_SETFOCUS:
         if (button)
             button->update();
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -118,8 +118,7 @@ bool paint(HDC hdc, const std::function<void(QPainter&)>& fn)
     auto setUp = [d](QPainter& p) {
         if (d->st.clip)
             p.setClipRect(*d->st.clip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        QPoint shift = d->st.viewportOrg - d->st.windowOrg;
-        p.translate(shift.x(), shift.y());
+        p.translate(-d->st.windowOrg.x(), -d->st.windowOrg.y());
     };
     switch (d->type) {
     case DC::Measure:
@@ -366,20 +365,7 @@ int SetBkMode(HDC hdc, int mode)
 }
 
 DC_GETTER(GetBkMode, bkMode, int)
-DC_SETTER(SetTextAlign, textAlign, UINT)
-DC_GETTER(GetTextAlign, textAlign, UINT)
-DC_GETTER(GetStretchBltMode, stretchMode, int)
 DC_GETTER(GetMapMode, mapMode, int)
-
-int SetStretchBltMode(HDC hdc, int mode)
-{
-    DC* d = dc(hdc);
-    if (!d || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int previous = d->st.stretchMode;
-    d->st.stretchMode = mode;
-    return previous;
-}
 
 // Coordinates are one logical unit per pixel in every mapping mode; only
 // MM_TEXT is in use, and it is exact.
@@ -426,18 +412,6 @@ BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt)
 BOOL OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
     return setOrigin(&DCState::windowOrg, hdc, x, y, lppt, true);
-}
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
-{
-    return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, false);
-}
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt)
-{
-    return getOrigin(&DCState::viewportOrg, hdc, lppt);
-}
-BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
-{
-    return setOrigin(&DCState::viewportOrg, hdc, x, y, lppt, true);
 }
 
 BOOL LPtoDP(HDC hdc, LPPOINT pts, int c)
@@ -488,7 +462,7 @@ int GetClipBox(HDC hdc, LPRECT r)
     }
     if (d->st.clip)
         device &= *d->st.clip;
-    QRect logical = device.translated(d->st.windowOrg - d->st.viewportOrg);
+    QRect logical = device.translated(d->st.windowOrg);
     if (device.isEmpty()) {
         *r = RECT{0, 0, 0, 0};
         return NULLREGION;

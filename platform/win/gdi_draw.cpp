@@ -128,12 +128,11 @@ BOOL blit(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, i
             piece = piece.mirrored(flipX, flipY);
     }
     const QImage& drawn = piece.isNull() ? *image : piece;
-    int stretchMode = dest->st.stretchMode;
     paint(hdcDest, [&](QPainter& p) {
         // A picture with fewer pixels than the device has is scaled smoothly
         // rather than in blocks.
         qreal deviceRatio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        p.setRenderHint(QPainter::SmoothPixmapTransform, stretchMode == HALFTONE || deviceRatio > ratio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, deviceRatio > ratio);
         p.setCompositionMode(compositionOf(rop));
         p.drawImage(clipped, drawn, QRectF(drawn.rect()));
     });
@@ -157,11 +156,6 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     return blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
-BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
-{
-    return patternBlit(hdc, x, y, w, h, rop);
-}
-
 // ---------------------------------------------------------------- fills and shapes
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr)
@@ -177,25 +171,6 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr)
     paint(hdc, [&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(r, color);
-    });
-    return 1;
-}
-
-int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr)
-{
-    if (!dc(hdc) || !rc)
-        return 0;
-    QColor color;
-    if (!brushColorOf(hbr, &color))
-        return brush(hbr) ? 1 : 0;
-    if (rc->right <= rc->left || rc->bottom <= rc->top)
-        return 1;
-    QRect r(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
-    paint(hdc, [&](QPainter& p) {
-        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
-        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
-        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
-        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
     });
     return 1;
 }
@@ -251,68 +226,6 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
             p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), line);
             p.fillRect(QRect(r.left(), r.top(), w, r.height()), line);
             p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), line);
-        }
-    });
-    return TRUE;
-}
-
-BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
-{
-    DC* d = dc(hdc);
-    if (!d)
-        return FALSE;
-    QColor fill;
-    bool hasFill = brushColorOf(d->st.brush, &fill);
-    Pen* pn = pen(d->st.pen);
-    bool hasPen = pn && pn->lp.lopnStyle != PS_NULL;
-    paint(hdc, [&](QPainter& p) {
-        p.setBrush(hasFill ? QBrush(fill) : QBrush(Qt::NoBrush));
-        p.setPen(hasPen ? QPen(platform::qcolorOf(pn->lp.lopnColor), std::max(1, int(pn->lp.lopnWidth.x)))
-                        : QPen(Qt::NoPen));
-        p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized());
-    });
-    return TRUE;
-}
-
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)
-{
-    DC* d = dc(hdc);
-    if (!d)
-        return FALSE;
-    if (lppt)
-        *lppt = POINT{d->st.position.x(), d->st.position.y()};
-    d->st.position = QPoint(x, y);
-    return TRUE;
-}
-
-BOOL LineTo(HDC hdc, int x, int y)
-{
-    DC* d = dc(hdc);
-    if (!d)
-        return FALSE;
-    QPoint from = d->st.position;
-    QPoint to(x, y);
-    d->st.position = to;
-    Pen* pn = pen(d->st.pen);
-    if (!pn || pn->lp.lopnStyle == PS_NULL || from == to)
-        return TRUE;
-    QColor color = platform::qcolorOf(pn->lp.lopnColor);
-    int width = std::max(1, int(pn->lp.lopnWidth.x));
-    paint(hdc, [&](QPainter& p) {
-        // The end point itself is not drawn.
-        if (from.y() == to.y()) {
-            int x0 = std::min(from.x(), to.x() + (to.x() < from.x() ? 1 : 0));
-            int x1 = std::max(from.x(), to.x() - (to.x() > from.x() ? 1 : 0));
-            p.fillRect(QRect(x0, from.y(), x1 - x0 + 1, width), color);
-        } else if (from.x() == to.x()) {
-            int y0 = std::min(from.y(), to.y() + (to.y() < from.y() ? 1 : 0));
-            int y1 = std::max(from.y(), to.y() - (to.y() > from.y() ? 1 : 0));
-            p.fillRect(QRect(from.x(), y0, width, y1 - y0 + 1), color);
-        } else {
-            QLineF l(from, to);
-            l.setLength(std::max(0.0, l.length() - 1));
-            p.setPen(QPen(color, width));
-            p.drawLine(l);
         }
     });
     return TRUE;

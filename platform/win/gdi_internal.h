@@ -84,11 +84,7 @@ struct DCState {
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     int mapMode = MM_TEXT;
-    int stretchMode = BLACKONWHITE;
-    UINT textAlign = TA_TOP | TA_LEFT;
     QPoint windowOrg;
-    QPoint viewportOrg;
-    QPoint position;            // current position (MoveToEx / LineTo), logical
     std::optional<QRect> clip;  // extra clip (IntersectClipRect), device units
 };
 
@@ -100,9 +96,9 @@ struct DC {
     DCState st;
     std::vector<DCState> saved;
 
-    // Logical to device: subtract the window origin, add the viewport origin.
-    QPoint toDevice(QPoint p) const { return p - st.windowOrg + st.viewportOrg; }
-    QPoint toLogical(QPoint p) const { return p + st.windowOrg - st.viewportOrg; }
+    // Logical to device: subtract the window origin.
+    QPoint toDevice(QPoint p) const { return p - st.windowOrg; }
+    QPoint toLogical(QPoint p) const { return p + st.windowOrg; }
 };
 
 DC* dc(HDC h);

@@ -395,15 +395,6 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return static_cast<HBRUSH>(track(b));
 }
 
-HPEN CreatePen(int style, int width, COLORREF color)
-{
-    if (style < PS_SOLID || style > PS_INSIDEFRAME)
-        return nullptr;
-    auto* p = new Pen;
-    p->lp = {UINT(style), {std::max(0, width), 0}, color & 0x00FFFFFF};
-    return static_cast<HPEN>(track(p));
-}
-
 HFONT CreateFontIndirectA(const LOGFONTA* lplf)
 {
     if (!lplf) {

@@ -176,23 +176,6 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm)
     return TRUE;
 }
 
-int GetTextFaceA(HDC hdc, int c, LPSTR name)
-{
-    DC* d = dc(hdc);
-    Font* rec = d ? font(d->st.font) : nullptr;
-    if (!rec)
-        return 0;
-    int len = int(std::strlen(rec->lf.lfFaceName));
-    if (!name)
-        return len + 1;
-    if (c <= 0)
-        return 0;
-    int n = std::min(len, c - 1);
-    std::memcpy(name, rec->lf.lfFaceName, size_t(n));
-    name[n] = 0;
-    return n;
-}
-
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int c)
 {
     DC* d = dc(hdc);
@@ -201,16 +184,6 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int c)
     QFont f = fontOf(d);
     QFontMetrics fm(f);
     Line line{fromText(text, c), {}};
-    int width = fm.horizontalAdvance(line.text);
-    UINT align = d->st.textAlign;
-    if ((align & TA_CENTER) == TA_CENTER)
-        x -= width / 2;
-    else if (align & TA_RIGHT)
-        x -= width;
-    if ((align & TA_BASELINE) == TA_BASELINE)
-        y -= fm.ascent();
-    else if (align & TA_BOTTOM)
-        y -= fm.height();
     QColor fg = textColor(d), bg = bkColor(d);
     bool opaque = d->st.bkMode == OPAQUE;
     paint(hdc, [&](QPainter& p) {

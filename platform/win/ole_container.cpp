@@ -122,11 +122,6 @@ void setControlContainerEnabled(bool enabled)
     registry().enabled = enabled;
 }
 
-bool controlContainerEnabled()
-{
-    return registry().enabled;
-}
-
 IDispatch* controlDispatchOf(HWND hwnd)
 {
     if (!hwnd || !IsWindow(hwnd))

@@ -535,29 +535,6 @@ ULONG DispatchObject::Release()
     return left;
 }
 
-HRESULT DispatchObject::GetTypeInfoCount(UINT* pctinfo)
-{
-    if (!pctinfo)
-        return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-}
-
-HRESULT DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
-{
-    if (ppTInfo)
-        *ppTInfo = nullptr;
-    return DISP_E_BADINDEX;
-}
-
-HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT cNames, LCID, DISPID* rgDispId)
-{
-    if (rgDispId)
-        for (UINT i = 0; i < cNames; ++i)
-            rgDispId[i] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-}
-
 // ---- argument helpers ----
 
 HRESULT checkDispParams(const DISPPARAMS* params, WORD wFlags, UINT argCount)

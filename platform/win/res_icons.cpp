@@ -301,18 +301,6 @@ QCursor qcursorOf(HCURSOR h)
     return QCursor(QPixmap::fromImage(icon->images.front()), icon->hotSpot.x(), icon->hotSpot.y());
 }
 
-HCURSOR createCursorFromImage(const std::string& imagePath, int hotX, int hotY)
-{
-    QImage image(QString::fromStdString(imagePath));
-    if (image.isNull())
-        return nullptr;
-    auto* icon = new Icon;
-    icon->images.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    icon->hotSpot = QPoint(hotX, hotY);
-    icon->cursor = true;
-    return track(icon);
-}
-
 }  // namespace platform
 
 // ---------------------------------------------------------------- API
@@ -378,39 +366,6 @@ HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name)
             return h;
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
-}
-
-HANDLE LoadImageA(HINSTANCE module, LPCSTR name, UINT type, int cx, int cy, UINT flags)
-{
-    switch (type) {
-    case IMAGE_BITMAP:
-        return LoadBitmapA(module, name);
-    case IMAGE_CURSOR:
-        return LoadCursorA(module, name);
-    case IMAGE_ICON: {
-        HICON group = LoadIconA(module, name);
-        if (!group || (flags & LR_SHARED))
-            return group;
-        // A private icon: the group's image closest to the size asked, or
-        // every image when no size is asked.
-        Icon* source = iconOf(group);
-        auto* icon = new Icon;
-        if (cx <= 0 && cy <= 0) {
-            icon->images = source->images;
-        } else {
-            int size = std::max(cx, cy);
-            QImage image = *closest(source, size);
-            if (image.width() != cx || image.height() != cy)
-                image =
-                    image.scaled(cx > 0 ? cx : cy, cy > 0 ? cy : cx, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            icon->images.push_back(image);
-        }
-        return track(icon);
-    }
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
 }
 
 HICON CopyIcon(HICON h)

@@ -15,8 +15,6 @@ namespace platform::res {
 HMODULE programModule();
 // True for the program's module or NULL (which means it to the loaders).
 bool isProgram(HMODULE module);
-// True for a registered module that is loaded or registered.
-bool isRegisteredModule(HMODULE module);
 // The cursor resource of a registered module, or NULL.
 HCURSOR moduleCursor(HMODULE module, UINT id);
 

@@ -123,11 +123,6 @@ bool isProgram(HMODULE module)
     return module == nullptr || module == programModule();
 }
 
-bool isRegisteredModule(HMODULE module)
-{
-    return moduleOf(module) != nullptr;
-}
-
 HCURSOR moduleCursor(HMODULE module, UINT id)
 {
     Module* m = moduleOf(module);
@@ -331,11 +326,6 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
     return copyDirectory("C:\\Windows", buffer, size);
 }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
-{
-    return copyDirectory("C:\\Windows\\System32", buffer, size);
-}
-
 // ---------------------------------------------------------------- resources
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)
@@ -508,11 +498,6 @@ HINSTANCE AfxGetInstanceHandle()
 HINSTANCE AfxGetResourceHandle()
 {
     return g_resourceHandle ? g_resourceHandle : programModule();
-}
-
-void AfxSetResourceHandle(HINSTANCE h)
-{
-    g_resourceHandle = h;
 }
 
 HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR)

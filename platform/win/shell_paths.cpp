@@ -160,11 +160,6 @@ std::vector<std::string> splitCommandLine(const std::string& line)
 
 // ---------------------------------------------------------------- strings
 
-int lstrlenA(LPCSTR s)
-{
-    return s ? int(std::strlen(s)) : 0;
-}
-
 LPSTR lstrcpyA(LPSTR dst, LPCSTR src)
 {
     if (!dst || !src)
@@ -172,81 +167,9 @@ LPSTR lstrcpyA(LPSTR dst, LPCSTR src)
     return std::strcpy(dst, src);
 }
 
-LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max)
-{
-    if (!dst || max <= 0)
-        return dst;
-    if (!src)
-        src = "";
-    size_t n = std::strlen(src);
-    if (n > size_t(max - 1)) {
-        n = size_t(max - 1);
-        // Never cut a UTF-8 character in two.
-        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
-    return dst;
-}
-
 LPSTR lstrcatA(LPSTR dst, LPCSTR src)
 {
     if (!dst || !src)
         return nullptr;
     return std::strcat(dst, src);
-}
-
-int lstrcmpA(LPCSTR a, LPCSTR b)
-{
-    int c = std::strcmp(a ? a : "", b ? b : "");
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-int lstrcmpiA(LPCSTR a, LPCSTR b)
-{
-    QString qa = QString::fromUtf8(a ? a : ""), qb = QString::fromUtf8(b ? b : "");
-    int c = qa.compare(qb, Qt::CaseInsensitive);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-int wvsprintfA(LPSTR buffer, LPCSTR format, va_list args)
-{
-    if (!buffer || !format)
-        return 0;
-    int n = std::vsnprintf(buffer, 1024, format, args);
-    if (n < 0) {
-        buffer[0] = 0;
-        return 0;
-    }
-    return n < 1024 ? n : 1023;
-}
-
-int wsprintfA(LPSTR buffer, LPCSTR format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int n = wvsprintfA(buffer, format, args);
-    va_end(args);
-    return n;
-}
-
-LPSTR CharNextA(LPCSTR s)
-{
-    if (!s || !*s)
-        return const_cast<LPSTR>(s);
-    ++s;
-    while ((static_cast<unsigned char>(*s) & 0xC0) == 0x80)
-        ++s;
-    return const_cast<LPSTR>(s);
-}
-
-LPSTR CharPrevA(LPCSTR start, LPCSTR current)
-{
-    if (!start || !current || current <= start)
-        return const_cast<LPSTR>(start);
-    --current;
-    while (current > start && (static_cast<unsigned char>(*current) & 0xC0) == 0x80)
-        --current;
-    return const_cast<LPSTR>(current);
 }

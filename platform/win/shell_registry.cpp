@@ -326,11 +326,6 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR subKey, DWORD, REGSAM sam, PHKEY result)
     return ERROR_SUCCESS;
 }
 
-LONG RegOpenKeyA(HKEY hKey, LPCSTR subKey, PHKEY result)
-{
-    return RegOpenKeyExA(hKey, subKey, 0, KEY_READ, result);
-}
-
 // Stores a string value in a caller's buffer by the registry's size rules.
 static LONG storeString(const std::string& value, LPBYTE data, DWORD* size)
 {

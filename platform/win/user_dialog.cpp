@@ -320,13 +320,6 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl,
     return dlg;
 }
 
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
-{
-    if (!IS_INTRESOURCE(templateName))
-        return nullptr;
-    return CreateDialogIndirectParamA(instance, FindDialogTemplate(UINT(uintptr_t(templateName))), owner, proc, param);
-}
-
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl, HWND owner, DLGPROC proc, LPARAM param)
 {
     Window* o = lookup(owner);
@@ -345,16 +338,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE_DATA* tpl,
     if (reenable && IsWindow(ownerTop))
         SetActiveWindow(ownerTop);
     return r;
-}
-
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param)
-{
-    if (!IS_INTRESOURCE(templateName))
-        return -1;
-    const DLGTEMPLATE_DATA* tpl = FindDialogTemplate(UINT(uintptr_t(templateName)));
-    if (!tpl)
-        return -1;
-    return DialogBoxIndirectParamA(instance, tpl, owner, proc, param);
 }
 
 BOOL EndDialog(HWND dlg, INT_PTR result)
@@ -480,15 +463,6 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG msg)
     }
 }
 
-BOOL CheckDlgButton(HWND dlg, int id, UINT check)
-{
-    HWND b = GetDlgItem(dlg, id);
-    if (!b)
-        return FALSE;
-    SendMessageA(b, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
 UINT IsDlgButtonChecked(HWND dlg, int id)
 {
     return UINT(SendMessageA(GetDlgItem(dlg, id), BM_GETCHECK, 0, 0));
@@ -516,12 +490,6 @@ BOOL MapDialogRect(HWND dlg, LPRECT rect)
     rect->top = MulDiv(rect->top, bu.cy, 8);
     rect->bottom = MulDiv(rect->bottom, bu.cy, 8);
     return TRUE;
-}
-
-LONG GetDialogBaseUnits()
-{
-    SIZE bu = platform::baseUnitsOf(platform::defaultGuiFont());
-    return MAKELONG(bu.cx, bu.cy);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)

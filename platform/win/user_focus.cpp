@@ -72,15 +72,6 @@ HWND SetActiveWindow(HWND hwnd)
     return old;
 }
 
-HWND GetForegroundWindow()
-{
-    return GetActiveWindow();
-}
-BOOL SetForegroundWindow(HWND hwnd)
-{
-    return SetActiveWindow(hwnd) || IsWindow(hwnd);
-}
-
 HWND GetFocus()
 {
     QWidget* f = QApplication::focusWidget();
@@ -117,26 +108,4 @@ HWND SetFocus(HWND hwnd)
     g_lastFocus = hwnd;
     w->widget->setFocus(Qt::OtherFocusReason);
     return old;
-}
-
-HWND SetCapture(HWND hwnd)
-{
-    HWND old = GetCapture();
-    Window* w = lookup(hwnd);
-    if (w && w->widget)
-        w->widget->grabMouse();
-    return old;
-}
-
-HWND GetCapture()
-{
-    QWidget* g = QWidget::mouseGrabber();
-    return g ? platform::handleOf(g) : nullptr;
-}
-
-BOOL ReleaseCapture()
-{
-    if (QWidget* g = QWidget::mouseGrabber())
-        g->releaseMouse();
-    return TRUE;
 }

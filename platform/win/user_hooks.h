@@ -44,10 +44,6 @@ std::string preferredQtPlatform(const char* named, const char* waylandDisplay, c
 // signal ends), runs the body and returns its result.
 int runProgram(int argc, char** argv, const std::function<int()>& body);
 
-// Runs the event loop until the window is destroyed or the application
-// quits.
-void runWhileWindowLives(HWND hwnd);
-
 // The program's name: the application's, else its file's base name; empty
 // without an application.
 std::string programName();

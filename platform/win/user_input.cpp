@@ -47,12 +47,6 @@ BOOL GetCursorPos(LPPOINT pt)
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y)
-{
-    QCursor::setPos(x, y);
-    return TRUE;
-}
-
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR old = g_cursor;
@@ -102,19 +96,6 @@ SHORT GetKeyState(int virtKey)
         break;
     }
     return down ? SHORT(0x8000) : 0;
-}
-
-SHORT GetAsyncKeyState(int virtKey)
-{
-    return GetKeyState(virtKey);
-}
-UINT GetDoubleClickTime()
-{
-    return UINT(QApplication::doubleClickInterval());
-}
-void MessageBeep(UINT)
-{
-    QApplication::beep();
 }
 
 // ---------------------------------------------------------------- system

@@ -197,15 +197,6 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
     return w->sysMenu;
 }
 
-HMENU CreateMenu()
-{
-    return newMenu();
-}
-HMENU CreatePopupMenu()
-{
-    return newMenu();
-}
-
 BOOL DestroyMenu(HMENU menu)
 {
     auto it = g_menus.find(menu);
@@ -243,21 +234,6 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
     return InsertMenuA(menu, UINT(-1), flags | MF_BYPOSITION, id, text);
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
-{
-    Menu* m = menuOf(menu);
-    int i = m ? indexOf(m, position, flags) : -1;
-    if (i < 0)
-        return FALSE;
-    m->items.erase(m->items.begin() + i);
-    return TRUE;
-}
-
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
-{
-    return DeleteMenu(menu, position, flags);
-}
-
 int GetMenuItemCount(HMENU menu)
 {
     Menu* m = menuOf(menu);
@@ -293,26 +269,4 @@ int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int maxCount, UINT flags)
     std::memcpy(text, s.data(), size_t(n));
     text[n] = 0;
     return n;
-}
-
-UINT EnableMenuItem(HMENU menu, UINT id, UINT enable)
-{
-    Menu* m = menuOf(menu);
-    int i = m ? indexOf(m, id, enable) : -1;
-    if (i < 0)
-        return UINT(-1);
-    UINT old = m->items[size_t(i)].flags & (MF_GRAYED | MF_DISABLED);
-    m->items[size_t(i)].flags =
-        (m->items[size_t(i)].flags & ~UINT(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-    return old;
-}
-
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const RECT*)
-{
-    UINT_PTR cmd = runMenu(menu, QPoint(x, y), hwnd);
-    if (flags & TPM_RETURNCMD)
-        return BOOL(cmd);
-    if (cmd && lookup(hwnd))
-        PostMessageA(hwnd, WM_COMMAND, WPARAM(cmd), 0);
-    return cmd ? TRUE : FALSE;
 }

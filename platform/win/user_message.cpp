@@ -241,22 +241,7 @@ LRESULT SendDlgItemMessageA(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lP
     return SendMessageA(GetDlgItem(dlg, id), msg, wParam, lParam);
 }
 
-DWORD GetMessagePos()
-{
-    QPoint p = QCursor::pos();
-    return DWORD(MAKELONG(p.x(), p.y()));
-}
-
-LONG GetMessageTime()
-{
-    return LONG(nowMs());
-}
 DWORD GetTickCount()
 {
     return nowMs();
-}
-
-void PostQuitMessage(int exitCode)
-{
-    QCoreApplication::exit(exitCode);
 }

@@ -471,8 +471,3 @@ BOOL SetDlgItemTextA(HWND dlg, int id, LPCSTR text)
 {
     return SetWindowTextA(GetDlgItem(dlg, id), text);
 }
-
-UINT GetDlgItemTextA(HWND dlg, int id, LPSTR text, int maxCount)
-{
-    return UINT(GetWindowTextA(GetDlgItem(dlg, id), text, maxCount));
-}

@@ -23,27 +23,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT*)
-{
-    return IsWindow(hwnd);
-}
-
-BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
-{
-    Window* w = lookup(hwnd);
-    if (!w)
-        return FALSE;
-    if (rect)
-        *rect = RECT{0, 0, 0, 0};
-    if (w->paintEvent) {
-        QRect r = w->paintEvent->rect();
-        if (rect)
-            *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-        return TRUE;
-    }
-    return FALSE;
-}
-
 BOOL UpdateWindow(HWND hwnd)
 {
     Window* w = lookup(hwnd);
@@ -117,11 +96,6 @@ HDC GetDC(HWND hwnd)
     if (w && w->painter && w->painter->isActive())
         return platform::createPainterDC(w->painter, w->widget);
     return platform::createMeasureDC(w ? w->widget.data() : nullptr);
-}
-
-HDC GetWindowDC(HWND hwnd)
-{
-    return GetDC(hwnd);
 }
 
 int ReleaseDC(HWND, HDC hdc)

@@ -28,10 +28,8 @@
 #include "user_hooks.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
@@ -112,20 +110,6 @@ int runProgram(int argc, char** argv, const std::function<int()>& body)
 #endif
     endOnTerminationSignals(qapp);
     return body();
-}
-
-void runWhileWindowLives(HWND hwnd)
-{
-    QEventLoop loop;
-    QObject watcher;
-    QTimer* poll = new QTimer(&watcher);
-    QObject::connect(poll, &QTimer::timeout, [&] {
-        if (!IsWindow(hwnd))
-            loop.quit();
-    });
-    poll->start(50);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 std::string programName()

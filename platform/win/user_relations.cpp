@@ -57,23 +57,6 @@ HWND GetParent(HWND hwnd)
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
-HWND SetParent(HWND child, HWND newParent)
-{
-    Window* w = lookup(child);
-    Window* p = lookup(newParent);
-    if (!w || (newParent && !p))
-        return nullptr;
-    HWND old = w->parent;
-    w->parent = newParent;
-    if (w->widget) {
-        bool vis = w->widget->isVisible();
-        w->widget->setParent(p ? p->widget.data() : nullptr);
-        if (vis)
-            w->widget->show();
-    }
-    return old;
-}
-
 namespace {
 std::vector<Window*> siblingsOf(Window* w)
 {
@@ -112,38 +95,4 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     default:
         return nullptr;
     }
-}
-
-HWND GetTopWindow(HWND hwnd)
-{
-    return hwnd ? GetWindow(hwnd, GW_CHILD) : nullptr;
-}
-HWND GetDesktopWindow()
-{
-    return nullptr;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT pt)
-{
-    Window* w = lookup(parent);
-    if (!w || !w->widget)
-        return nullptr;
-    if (!w->widget->rect().contains(pt.x, pt.y))
-        return nullptr;
-    auto kids = childrenOf(parent);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if ((*it)->widget && (*it)->widget->isVisible() && (*it)->widget->geometry().contains(pt.x, pt.y))
-            return (*it)->hwnd;
-    return parent;
-}
-
-HWND WindowFromPoint(POINT pt)
-{
-    QWidget* at = QApplication::widgetAt(pt.x, pt.y);
-    while (at) {
-        if (HWND h = platform::handleOf(at))
-            return h;
-        at = at->parentWidget();
-    }
-    return nullptr;
 }

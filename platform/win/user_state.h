@@ -19,7 +19,12 @@ class QTimer;
 namespace platform::user {
 
 struct ButtonState {
-    int check = 0;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+    int check = 0;        // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+    bool pushed = false;  // drawn pressed (BST_PUSHED)
+    // A press under way: the left button went down on the button (it has
+    // the mouse until the release), or Space did.
+    bool mouseDown = false;
+    bool spaceDown = false;
 };
 
 struct StaticState {

@@ -9,14 +9,13 @@
 # Usage: accessibility_tree.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: accessibility_tree.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program accessibility_tree.sh "$@"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # pyatspi is a package of the system's Python.
 py=/usr/bin/python3
 "$py" -c 'import pyatspi' 2>/dev/null || { echo "e2e: python3-pyatspi is not installed"; exit 1; }
-command -v dbus-run-session >/dev/null || { echo "e2e: dbus-run-session is not installed"; exit 1; }
+needs dbus-run-session
 
 if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
   export QUORVEL_IN_SESSION=1
@@ -27,7 +26,7 @@ home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-a11y.XXXXXX)
 pid=
 bus=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop "$pid"
   if [ -n "$bus" ]; then kill "$bus" 2>/dev/null || true; wait "$bus" 2>/dev/null || true; fi
   rm -rf "$home"
 }
@@ -37,7 +36,6 @@ launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || { echo "e2e: at-spi2-core is not installed"; exit 1; }
 "$launcher" --launch-immediately >"$home/bus.log" 2>&1 &
 bus=$!
-. "$here/program_window.sh"
 # The launcher takes the accessibility bus's name on the session bus once the
 # bus is up.
 a11y_bus_up() {

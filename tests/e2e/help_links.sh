@@ -9,9 +9,8 @@
 # Usage: help_links.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: help_links.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program help_links.sh "$@"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 folder=$(cd "$(dirname "$program")" && pwd)
 [ -f "$folder/help.htm" ] || { echo "e2e: no help.htm beside the program"; exit 1; }
@@ -19,7 +18,7 @@ folder=$(cd "$(dirname "$program")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e-help.XXXXXX)
 pid=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop "$pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,7 +29,6 @@ export QT_QPA_PLATFORM=xcb
 (cd "$folder" && HOME="$work/home" exec "$program") >"$work/program.log" 2>&1 &
 pid=$!
 
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 shown() {  # shown <window>: the Help dialog window is shown
   xdotool search --onlyvisible --name DedazIvidazad 2>/dev/null | grep -qx "$1"
 }

@@ -5,17 +5,16 @@
 # Usage: no_server.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: no_server.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program no_server.sh "$@"
 
 home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 server=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop -KILL "$pid"
   # The server stops what it started when asked to.
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -TERM "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  stop "$server"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -24,7 +23,6 @@ mkdir -m 700 "$home/runtime"
 export PULSE_SERVER="unix:$home/runtime/native"
 
 program_log=$home/program.log
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 
 HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!

@@ -9,11 +9,9 @@
 # Usage: orca_speech.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: orca_speech.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
-command -v orca >/dev/null || { echo "e2e: orca is not installed"; exit 1; }
-command -v dbus-run-session >/dev/null || { echo "e2e: dbus-run-session is not installed"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program orca_speech.sh "$@"
+needs orca dbus-run-session
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
@@ -89,7 +87,6 @@ export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 HOME="$work/home" "$program" >"$work/program.log" 2>&1 &
 pid=$!
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 win=$(find_window "Quorvel Audio Recorder") || { echo "FAIL: the main window did not appear"; exit 1; }
 # Orca reads the window once it is active and its accessibility bridge is up;
 # then it reads the focused list.

@@ -2,6 +2,36 @@
 # server. They set $pid (the program) and $program_log (its output; by
 # default $work/program.log) before they use these.
 
+# e2e_program <script> <program>: sets $program to the program to test, once
+# it is there and the X server it needs is; ends the script if not.
+e2e_program() {
+  program=${2:-}
+  [ -n "$program" ] || { echo "usage: $1 /path/to/quorvel-recorder"; exit 1; }
+  [ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
+  [ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+}
+
+# needs <command>...: ends the script unless each is installed.
+needs() {
+  local c
+  for c in "$@"; do
+    command -v "$c" >/dev/null || { echo "e2e: $c is not installed"; exit 1; }
+  done
+}
+
+# stop [-KILL] <pid>...: ends each of the processes that still runs (by
+# SIGTERM, or the signal given) and reaps it; an empty pid is skipped.
+stop() {
+  local sig=TERM p
+  if [ "${1:-}" = -KILL ]; then sig=KILL; shift; fi
+  for p in "$@"; do
+    if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
+      kill -s "$sig" "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
+  done
+}
+
 # wait_until <seconds> <command...>: runs the command every tenth of a second
 # until it succeeds; fails if it has not within the time.
 wait_until() {

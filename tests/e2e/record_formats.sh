@@ -11,15 +11,14 @@
 # Usage: record_formats.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: record_formats.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program record_formats.sh "$@"
 pactl info >/dev/null 2>&1 || { echo "e2e: no sound server is reachable"; exit 1; }
 
 home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop "$pid"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -29,7 +28,6 @@ HOME="$home" "$program" >"$home/program.log" 2>&1 &
 pid=$!
 
 program_log=$home/program.log
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 win=$(find_window "Quorvel Audio Recorder") || { echo "e2e: the main window did not appear"; exit 1; }
 sleep 0.5  # the window takes clicks a moment after it shows, with nothing to tell when
 click() { click_unit "$win" $MAIN_UNITS "$@"; }  # click <x dlu> <y dlu>

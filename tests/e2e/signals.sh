@@ -6,21 +6,19 @@
 # Usage: signals.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: signals.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program signals.sh "$@"
 pactl info >/dev/null 2>&1 || { echo "e2e: no sound server is reachable"; exit 1; }
 
 home=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e.XXXXXX)
 pid=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop -KILL "$pid"
   rm -rf "$home"
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=xcb
 program_log=$home/program.log
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 
 status=0
 for run in "TERM MP3 $MP3_RADIO test1.mp3" "HUP WAV - - test1.wav" "INT WMA $WMA_RADIO test1.wma"; do

@@ -8,17 +8,16 @@
 # Usage: window_manager_hints.sh /path/to/quorvel-recorder
 set -euo pipefail
 
-program=${1:?usage: window_manager_hints.sh /path/to/quorvel-recorder}
-[ -x "$program" ] || { echo "e2e: no program at $program"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "e2e: DISPLAY is not set (run under scripts/test.sh)"; exit 1; }
-command -v openbox >/dev/null || { echo "e2e: openbox is not installed"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
+e2e_program window_manager_hints.sh "$@"
+needs openbox
 
 work=$(mktemp -d "${TMPDIR:-/tmp}"/quorvel-e2e-wm.XXXXXX)
 pid=
 wm=
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
+  stop "$pid"
+  stop "$wm"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,7 +35,6 @@ export QT_QPA_PLATFORM=xcb
 HOME="$work/home" "$program" >"$work/program.log" 2>&1 &
 pid=$!
 
-. "$(dirname "${BASH_SOURCE[0]}")/program_window.sh"
 # The clicks here do not raise the window first: what a click does to the
 # stacking is what is tested.
 click() { click_unit_in_place "$@"; }

@@ -133,6 +133,42 @@ TEST(DeviceMonitor, ADeviceThatComesOrGoesIsTold)
     EXPECT_EQ(changes.settle(0.6), before);
 }
 
+// After a device came, the window is told once the monitor has read the
+// server's sources, and lists them (the count, each name, the ports, the
+// ids) from that reading: the server is not asked again, so a server that
+// has stopped answering meanwhile holds nothing up. A change that comes
+// later is read from the server again until the monitor has read it.
+TEST(DeviceMonitor, ListsAfterAChangeComeFromTheMonitorsReading)
+{
+    ScratchDir dir;
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready());
+    CaptureEngine engine;
+    Changes changes;
+    engine.setListsChangedHandler(changes.handler());
+    ASSERT_TRUE(changes.waitFor(1, 5));
+    int before = changes.settle(0.5);
+    ASSERT_FALSE(loadSink(server, "Plugged").empty());
+    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new device was not told";
+
+    server.freeze();
+    Clock::time_point asked = Clock::now();
+    std::vector<std::string> devices = engine.devices();
+    int plugged = indexOf(devices, "Monitor of Plugged");
+    std::vector<std::string> pins = engine.pins(plugged);
+    std::string id = plugged >= 0 ? engine.deviceId(plugged) : "";
+    double took = seconds(Clock::now() - asked);
+    server.thaw();
+    EXPECT_GE(plugged, 0) << "the new device is listed";
+    EXPECT_TRUE(pins.empty()) << "a monitor source has no ports";
+    EXPECT_EQ(id, "Plugged.monitor");
+    EXPECT_LT(took, 1.0) << "the lists waited for a server that had stopped";
+
+    // A change the monitor has not read yet is asked of the server.
+    server.pactl("set-default-source Plugged.monitor");
+    EXPECT_EQ(engine.devices().front(), "Monitor of Plugged");
+}
+
 // A window reads the lists right after the control starts following them:
 // when the monitor's first reading finds what the window read, nothing is
 // told (the window would only read the same lists again); a device that came

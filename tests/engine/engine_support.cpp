@@ -307,10 +307,7 @@ PipeSource::PipeSource(const std::string& tag)
     name_ = "quorvel_pipe_" + tag + "_" + std::to_string(getpid());
     description_ = "Pipe_" + tag + "_" + std::to_string(getpid());
     fifo_ = testsupport::tempFolder() + "/" + name_ + ".fifo";
-    module_ = run("pactl load-module module-pipe-source source_name=" + name_ + " file=" + fifo_ +
-                  " format=s16le rate=44100 channels=1 source_properties=device.description=" + description_);
-    while (!module_.empty() && std::isspace(static_cast<unsigned char>(module_.back())))
-        module_.pop_back();
+    module_ = testsupport::loadPipeSource(name_, description_, fifo_);
 }
 
 PipeSource::~PipeSource()

@@ -122,10 +122,11 @@ TEST_F(Live, DevicesAreTheServersSourcesDefaultFirst)
     EXPECT_NE(indexOf(devices, "Sine source at 440 Hz"), -1);
 }
 
-TEST_F(Live, PinsAreThePortsOfTheChosenDevice)
+TEST_F(Live, SourcesWithoutPortsHaveNoPins)
 {
     CaptureEngine engine;
-    // Neither test source has ports: the default one, then the monitor.
+    // Neither test source has ports: the default one, then the monitor. The
+    // pins of a source with ports are in ports_test.cpp.
     EXPECT_TRUE(engine.pins(-1).empty());
     auto devices = engine.devices();
     EXPECT_TRUE(engine.pins(indexOf(devices, "Monitor of Null_Output")).empty());

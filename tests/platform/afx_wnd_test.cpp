@@ -223,7 +223,7 @@ TEST_F(AfxWnd, FirstExchangeBindsOnceAndLoadsMembers)
         EXPECT_EQ(dlg.m_nRadio, 2);
         EXPECT_EQ(dlg.m_strText, "typed");
         // None checked reads back as -1.
-        dlg.CheckDlgButton(IDC_R3, BST_UNCHECKED);
+        ::SendMessage(::GetDlgItem(dlg.m_hWnd, IDC_R3), BM_SETCHECK, BST_UNCHECKED, 0);
         dlg.UpdateData(TRUE);
         EXPECT_EQ(dlg.m_nRadio, -1);
         // A second exchange does not bind again.

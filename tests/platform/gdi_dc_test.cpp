@@ -2,6 +2,7 @@
 // blits, coordinates, selection rules and the framework's CDC wrappers.
 #include "afxgdi.h"
 #include "bridge.h"
+#include "memory_dc.h"
 #include "wingdi.h"
 
 #include <QCoreApplication>
@@ -10,34 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A memory DC with a bitmap of its own selected, released at the end.
-struct MemoryDC {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    MemoryDC(int w, int h, COLORREF fill = RGB(255, 255, 255))
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        HBRUSH b = CreateSolidBrush(fill);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    ~MemoryDC()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    COLORREF at(int x, int y) const
-    {
-        const QImage* img = platform::imageOf(bitmap);
-        return platform::colorrefOf(img->pixelColor(x, y));
-    }
-};
 
 // A 2x2 source: red green / blue white.
 struct Quad : MemoryDC {
@@ -326,19 +299,6 @@ TEST(GdiDC, CDCWrappersAndTemporaries)
     QCoreApplication::processEvents();
     EXPECT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
     DeleteObject(brush);
-
-    // Setters go to both the output and the attribute DC.
-    CDC split;
-    HDC out = CreateCompatibleDC(nullptr), attrib = CreateCompatibleDC(nullptr);
-    split.m_hDC = out;
-    split.SetAttribDC(attrib);
-    split.SetTextColor(RGB(9, 9, 9));
-    EXPECT_EQ(GetTextColor(out), RGB(9, 9, 9));
-    EXPECT_EQ(GetTextColor(attrib), RGB(9, 9, 9));
-    split.ReleaseAttribDC();
-    split.ReleaseOutputDC();
-    DeleteDC(out);
-    DeleteDC(attrib);
 }
 
 TEST(GdiObjects, GuiResourcesCountLiveObjectsAndDCs)

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 
 #include <stdexcept>
 
@@ -363,6 +364,75 @@ TEST_F(UserWindow, MouseClickOnButtonNotifiesParent)
     EXPECT_EQ(clicks, 1);
 }
 
+// A press belongs to the button from down to up: it shows pushed while the
+// pointer is on it, a release on it clicks, a release elsewhere or a focus
+// lost meanwhile does not; Space presses it as the left button does.
+TEST_F(UserWindow, APressClicksWhenItEndsOnTheButton)
+{
+    HWND hwnd = top();
+    HWND b = child(hwnd, "BUTTON", "b", BS_PUSHBUTTON, 79);
+    HWND other = child(hwnd, "BUTTON", "o", BS_PUSHBUTTON, 80);
+    ShowWindow(hwnd, SW_SHOW);
+    pump();
+    QWidget* widget = platform::widgetOf(b);
+    const QPoint in(5, 5), out(-20, 5);
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, {});
+        QCoreApplication::sendEvent(widget, &e);
+    };
+    auto pushed = [&] { return (SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+    auto clicks = [&] {
+        int n = 0;
+        for (const Logged& l : log())
+            if (l.hwnd == hwnd && l.msg == WM_COMMAND && l.wParam == MAKEWPARAM(79, BN_CLICKED))
+                ++n;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<QPoint> moves;  // while the button is held
+        bool loseFocus;
+        int clicks;
+    } cases[] = {
+        {"down and up", {}, false, 1},
+        {"released off the button", {out}, false, 0},
+        {"off and back on", {out, in}, false, 1},
+        {"focus lost while held", {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(b);
+        pump();
+        log().clear();
+        mouse(QEvent::MouseButtonPress, in, Qt::LeftButton);
+        EXPECT_TRUE(pushed());
+        QPoint last = in;
+        for (QPoint p : c.moves) {
+            mouse(QEvent::MouseMove, p, Qt::LeftButton);
+            EXPECT_EQ(pushed(), p == in);
+            last = p;
+        }
+        if (c.loseFocus) {
+            SetFocus(other);
+            EXPECT_FALSE(pushed());
+        }
+        mouse(QEvent::MouseButtonRelease, last, Qt::NoButton);
+        EXPECT_FALSE(pushed());
+        EXPECT_EQ(clicks(), c.clicks);
+    }
+
+    SetFocus(b);
+    pump();
+    log().clear();
+    QTest::keyPress(widget, Qt::Key_Space);
+    EXPECT_TRUE(pushed());
+    EXPECT_EQ(clicks(), 0);
+    QTest::keyRelease(widget, Qt::Key_Space);
+    EXPECT_FALSE(pushed());
+    EXPECT_EQ(clicks(), 1);
+}
+
 TEST_F(UserWindow, SubclassThatSwallowsMouseDownStopsTheClick)
 {
     HWND hwnd = top();
@@ -625,21 +695,12 @@ TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
     EXPECT_EQ(messagesOf(hwnd, {WM_MOUSELEAVE}).size(), 1u);
 }
 
-TEST(UserRect, RectangleHelpers)
+TEST(UserRect, RightAndBottomEdgesAreOutside)
 {
-    RECT r;
-    SetRect(&r, 10, 10, 20, 30);
+    RECT r{10, 10, 20, 30};
     EXPECT_TRUE(PtInRect(&r, POINT{10, 10}));
-    EXPECT_FALSE(PtInRect(&r, POINT{20, 10}));  // right and bottom are outside
+    EXPECT_FALSE(PtInRect(&r, POINT{20, 10}));
     EXPECT_FALSE(PtInRect(&r, POINT{10, 30}));
-    OffsetRect(&r, 5, -5);
-    EXPECT_EQ(r.left, 15);
-    EXPECT_EQ(r.top, 5);
-    InflateRect(&r, 2, 3);
-    EXPECT_EQ(r.right, 27);
-    EXPECT_EQ(r.bottom, 28);
-    SetRect(&r, 5, 5, 5, 9);
-    EXPECT_TRUE(IsRectEmpty(&r));
 }
 
 TEST(UserMetrics, IconSizes)

@@ -21,6 +21,7 @@
 #include "afxwin.h"
 #include "bridge.h"
 #include "buffer_dc.h"
+#include "memory_dc.h"
 #include "skin_button.h"
 
 namespace {
@@ -60,29 +61,9 @@ QImage solid(QColor c, int w = 8, int h = 8)
     return img;
 }
 
-// A memory DC over a bitmap, filled with one colour.
-struct Canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    int w, h;
-    Canvas(int width, int height, COLORREF fill = RGB(255, 0, 255)) : w(width), h(height)
-    {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bitmap);
-        RECT r{0, 0, w, h};
-        HBRUSH b = CreateSolidBrush(fill);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    QImage image() const { return platform::imageOf(bitmap)->copy(); }
+// A magenta one unless told, a colour no face has.
+struct Canvas : MemoryDC {
+    Canvas(int w, int h, COLORREF fill = RGB(255, 0, 255)) : MemoryDC(w, h, fill) {}
 };
 
 // The bounding box of the pixels that are not of the given colour.

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,6 +63,22 @@ std::string readLine(int fd)
     while (read(fd, &c, 1) == 1 && c != '\n')
         line += c;
     return line;
+}
+
+std::string loadPipeSource(const std::string& name, const std::string& description, const std::string& fifo)
+{
+    std::string cmd = "pactl load-module module-pipe-source source_name=" + name + " file=" + fifo +
+                      " format=s16le rate=44100 channels=1 source_properties=device.description=" + description;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return "";
+    char buf[64] = {};
+    bool read = std::fgets(buf, sizeof buf, p) != nullptr;
+    pclose(p);
+    std::string module = read ? buf : "";
+    while (!module.empty() && std::isspace(static_cast<unsigned char>(module.back())))
+        module.pop_back();
+    return !module.empty() && std::isdigit(static_cast<unsigned char>(module[0])) ? module : "";
 }
 
 }  // namespace testsupport

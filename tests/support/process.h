@@ -23,4 +23,9 @@ pid_t spawnWritingTo(const std::vector<std::string>& args, const std::string& pa
 // until the end of the output when no newline comes.
 std::string readLine(int fd);
 
+// Loads a pipe source into the sound server with pactl: named and described
+// as given, reading mono s16 samples at 44100 Hz from the fifo (which the
+// server makes). The module's index, or "" when pactl failed.
+std::string loadPipeSource(const std::string& name, const std::string& description, const std::string& fifo);
+
 }  // namespace testsupport

@@ -311,8 +311,9 @@ BOOL CRecorderDlg::DestroyWindow()
 }
 
 // The recording begins before the window shows it: a Start that the control
-// refuses leaves the timer stopped and the buttons, the output path and the
-// count as they were before.
+// refuses leaves the buttons and the output path as they were before, and
+// the count at zero with the timer stopped (ResetElapsed has run by then, so
+// the timer is always idle when the start goes through).
 void CRecorderDlg::OnStartRecording()
 {
     UpdateData(TRUE);
@@ -445,7 +446,8 @@ void CRecorderDlg::FormatElapsed(int nSeconds, CString& strText)
 }
 
 // Group boxes and radio buttons answer first with their own brush through
-// reflection; then every static text gets its colour by what it begins with.
+// reflection; then a static text that asks gets its colour by what it begins
+// with. The CSkinLabel captions paint themselves and never ask.
 HBRUSH CRecorderDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
     HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);

@@ -1,7 +1,9 @@
-// The text-colour rule of the main window's static texts: a text that begins
-// with one of the window's caption texts is a caption and is drawn near-black;
-// any other text (the output path, the elapsed time) is a value and is drawn
-// blue.
+// The text-colour rule of the main window's texts that ask their parent for a
+// colour (the sunken statics, the group boxes, the radio buttons): a text
+// that begins with one of the window's caption texts is a caption and is
+// drawn near-black; any other text (the output path, the elapsed time) is a
+// value and is drawn blue. Eight of the fifteen captions are CSkinLabels,
+// which paint themselves and never ask.
 #pragma once
 
 #include "afxwin.h"
