@@ -214,6 +214,10 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
 
     const auto lost = Clock::now();
     Clock::time_point back;
+    // The soonest the device can deliver again: a restarted server answers
+    // before its script has made and settled its devices, and the recording
+    // may be back on it in between.
+    Clock::time_point soonest;
     switch (c.outage) {
     case Outage::ServerKilled:
     case Outage::ServerExited:
@@ -224,16 +228,19 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
         // No server at all for a while: the socket is not there.
         sleepFor(c.away);
         ASSERT_TRUE(server->start()) << "the server did not start again";
+        soonest = server->answeredAt();
         break;
     case Outage::DeviceRemoved:
         removeHigh(*server);
         sleepFor(c.away);
         ASSERT_TRUE(addHigh(*server));
+        soonest = Clock::now();
         break;
     }
     // The device delivers again from here on.
     back = Clock::now();
     const double outage = secondsBetween(lost, back);
+    const double shortest = secondsBetween(lost, soonest);
     sleepFor(2.5);
     EXPECT_TRUE(engine.recording()) << "the recording ended";
     const double recorded = secondsBetween(started, Clock::now());
@@ -241,11 +248,11 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
     EXPECT_TRUE(ended().empty()) << ended().front();
 
     Decoded file(settings.fileName);
-    std::printf("%s: outage %.3f s, silence %.3f s from %.3f s (lost at %.3f s); length %.3f s, recorded %.3f s\n",
-                c.name, outage, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(), recorded);
+    std::printf("%s: outage %.3f s (server answering after %.3f s), silence %.3f s from %.3f s (lost at %.3f s); length %.3f s, recorded %.3f s\n",
+                c.name, outage, shortest, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(), recorded);
     EXPECT_NEAR(file.length(), recorded, 0.15) << "the file's length is not the time recorded";
     EXPECT_LE(file.quiet(), outage + 0.25) << "more silence than the outage";
-    EXPECT_GE(file.quiet(), outage - 0.1) << "the outage is not silence";
+    EXPECT_GE(file.quiet(), shortest - 0.1) << "the outage is not silence";
     EXPECT_NEAR(file.quietFrom(), secondsBetween(started, lost), 0.15) << "the silence is not where the outage was";
     EXPECT_NEAR(file.toneAt(0.5, 1.0), 1000, 10) << "before the outage";
     EXPECT_NEAR(file.toneAt(file.length() - 1.5, 1.0), 1000, 10) << "after it, not the device's tone";
