@@ -306,6 +306,38 @@ TEST_F(LiveWindow, AWindowOpenedWithoutAServerFillsItsListWhenOneComesUp)
     });
 }
 
+// The chosen device goes during a recording and comes back within the wait:
+// the recording goes on with no message, the box shows the device again once
+// it is back (not the default it gave way to), and the next Start records
+// from it.
+TEST_F(LiveWindow, AChosenDeviceBackDuringARecordingIsChosenAgainAndRecorded)
+{
+    OwnServer server(dir.path());
+    ASSERT_TRUE(server.ready());
+    Run([&](CRecorderDlg& dlg) {
+        ToneSink hot(server, "Hot", 660);
+        ASSERT_GE(PumpUntil([&] { return Has(ComboItems(dlg.m_cbDevice), "Monitor of Hot"); }, 5), 0);
+        Select(dlg.m_cbDevice, "Monitor of Hot");
+        dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+        PumpFor(1.5);
+
+        hot.unload();
+        ASSERT_GE(PumpUntil([&] { return !Has(ComboItems(dlg.m_cbDevice), "Monitor of Hot"); }, 5), 0);
+        EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Low");
+        ToneSink back(server, "Hot", 660);
+        ASSERT_GE(PumpUntil([&] { return Has(ComboItems(dlg.m_cbDevice), "Monitor of Hot"); }, 5), 0);
+        EXPECT_EQ(SelectedText(dlg.m_cbDevice), "Monitor of Hot");
+        PumpFor(1.0);
+        EXPECT_TRUE(dlg.m_btnStop.IsWindowEnabled()) << "the window stopped recording";
+        dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+
+        RecordUntilSound(dlg, dir.file("test1.wav"), 1.0);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_NEAR(toneFrequency(decodeMono(dir.file("test1.wav")), 44100), 660.0, 10.0);
+    });
+}
+
 // A sound server that restarts during a recording: the window keeps
 // recording and counting, shows no message, and the file is as long as the
 // time shown. One that stays away ends the recording after the wait: the

@@ -175,6 +175,80 @@ TEST_F(RecorderLists, RefillKeepsTheChosenDeviceAndInputByIdentity)
     }
 }
 
+// A chosen device that goes and comes back (a device that resets, a sound
+// server that restarts; a recording goes on from it meanwhile) is chosen
+// again, with the input it had, wherever it now is in the list, unless the
+// user chose another device while it was away.
+TEST_F(RecorderLists, AChosenDeviceThatComesBackIsChosenAgain)
+{
+    struct Step {
+        Names devices, deviceIds, pins, pinIds;
+        int userChoice;  // the device the user then picks in the box, or -1
+        bool start;      // then a recording is started and stopped
+        int expectDevice, expectPin;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    // Before every case: devices A and B with inputs P and Q, B and Q chosen.
+    const Names pq = {"P", "Q"}, pqIds = {"p", "q"};
+    const Case cases[] = {
+        {"gone, then back in its place: chosen again with its input",
+         {{{"A"}, {"a"}, {"P"}, {"p"}, -1, false, 0, 0}, {{"A", "B"}, {"a", "b"}, pq, pqIds, -1, false, 1, 1}}},
+        {"back at another place",
+         {{{"A"}, {"a"}, {"P"}, {"p"}, -1, false, 0, 0}, {{"B", "A"}, {"b", "a"}, pq, pqIds, -1, false, 0, 1}}},
+        {"the device shown in its place went too",
+         {{{"A"}, {"a"}, {"P"}, {"p"}, -1, false, 0, 0},
+          {{"D"}, {"d"}, {"P"}, {"p"}, -1, false, 0, 0},
+          {{"D", "B"}, {"d", "b"}, pq, pqIds, -1, false, 1, 1}}},
+        {"the user chose another device while it was away: that one stays",
+         {{{"A", "C"}, {"a", "c"}, {"P"}, {"p"}, 1, false, 0, 0},
+          {{"A", "C", "B"}, {"a", "c", "b"}, pq, pqIds, -1, false, 1, 0}}},
+        {"a recording from the device shown while it was away: that one stays",
+         {{{"A"}, {"a"}, {"P"}, {"p"}, -1, true, 0, 0}, {{"A", "B"}, {"a", "b"}, pq, pqIds, -1, false, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.devices = {"A", "B"};
+        fake.deviceIds = {"a", "b"};
+        fake.pins = pq;
+        fake.pinIds = pqIds;
+        CRecorderDlg dlg;
+        RunDialog(dlg, [&] {
+            dlg.m_cbDevice.SetCurSel(1);
+            dlg.m_cbPin.SetCurSel(1);
+            for (size_t i = 0; i < c.steps.size(); i++) {
+                SCOPED_TRACE("step " + std::to_string(i + 1));
+                const Step& step = c.steps[i];
+                fake.devices = step.devices;
+                fake.deviceIds = step.deviceIds;
+                fake.pins = step.pins;
+                fake.pinIds = step.pinIds;
+                ListsChanged(dlg, fake);
+                if (step.userChoice >= 0) {
+                    dlg.m_cbDevice.SetCurSel(step.userChoice);
+                    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DEVICE, CBN_SELCHANGE), (LPARAM)dlg.m_cbDevice.m_hWnd);
+                }
+                if (step.start) {
+                    dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+                    dlg.SendMessage(WM_COMMAND, IDC_STOP, 0);
+                }
+                EXPECT_EQ(ComboItems(dlg.m_cbDevice), step.devices);
+                EXPECT_EQ(dlg.m_cbDevice.GetCurSel(), step.userChoice >= 0 ? step.userChoice : step.expectDevice);
+                EXPECT_EQ(dlg.m_cbPin.GetCurSel(), step.expectPin);
+            }
+            // Start sends the places of what is shown.
+            fake.calls.clear();
+            dlg.SendMessage(WM_COMMAND, IDC_START, 0);
+            Calls start = fake.controlCalls();
+            ASSERT_GE(start.size(), 2u);
+            EXPECT_EQ(start[0], (Call{Call::Put, DISPID_DEVICE_INDEX, I2(c.steps.back().expectDevice)}));
+            EXPECT_EQ(start[1], (Call{Call::Put, DISPID_PIN_INDEX, I2(c.steps.back().expectPin)}));
+        });
+    }
+}
+
 // The chosen entries are asked for by their place in the lists shown, before
 // the lists are read again; the new entries are then asked for in order.
 TEST_F(RecorderLists, IdentitiesAreReadFromTheListsShownThenFromTheNewOnes)

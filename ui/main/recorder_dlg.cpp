@@ -124,6 +124,7 @@ ON_WM_CTLCOLOR()
 ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
 ON_BN_CLICKED(IDC_MINIMIZE, OnMinimizeButton)
 ON_WM_LBUTTONDOWN()
+ON_CBN_SELCHANGE(IDC_DEVICE, OnDeviceChosen)
 END_MESSAGE_MAP()
 
 BEGIN_EVENTSINK_MAP(CRecorderDlg, CDialog)
@@ -319,6 +320,9 @@ void CRecorderDlg::OnStartRecording()
     UpdateData(TRUE);
     m_capture.SetDeviceIndex((short)m_cbDevice.GetCurSel());
     m_capture.SetPinIndex((short)m_cbPin.GetCurSel());
+    // Recording from the device shown takes it as the choice: a device that
+    // went away before is no longer chosen again when it comes back.
+    OnDeviceChosen();
     ResetElapsed();
 
     // The settings of the chosen type, then its file and its format. Any

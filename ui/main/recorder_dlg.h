@@ -65,6 +65,11 @@ public:
     CString m_strOutputFile;
     CString m_strElapsed;
     HICON m_hIcon;
+    // The device chosen before it went away, and its input: chosen again when
+    // it comes back (a device that resets, a sound server that restarts),
+    // unless the user has chosen another device meanwhile.
+    CString m_strAwayDeviceId;
+    CString m_strAwayPinId;
 
     virtual BOOL DestroyWindow();
 
@@ -93,6 +98,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRecordingEnded();
     afx_msg void OnDeviceListsChanged();
+    afx_msg void OnDeviceChosen();
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()
 };

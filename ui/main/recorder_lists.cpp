@@ -42,10 +42,13 @@ void FillBox(CComboBox& box, const std::vector<CString>& names, int nSelect)
 // The boxes show the lists last read from the control, in its order, so a
 // selection stays the control's index of what is shown, which Start sends.
 // The chosen device is found again by its identity, wherever it now is; when
-// it is gone, the first device, the sound server's default, is chosen. The
-// Input Pin box then shows the chosen device's inputs, keeping the chosen
-// input while the device stays. A recording goes on meanwhile: only the
-// settings of the next Start change.
+// it is gone, the first device, the sound server's default, is shown, and the
+// device that went is chosen again once it is back (a recording waits for it
+// and goes on from it, so the next Start should too), unless the user chose
+// another device or started a recording meanwhile. The Input Pin box then shows the chosen device's
+// inputs, keeping the chosen input while the device stays (or the one it had
+// when it went). A recording goes on meanwhile: only the settings of the next
+// Start change.
 //
 // A list that cannot be read (the server went away just now, or a recording
 // ended and its cause comes first) is shown in the framework's message box,
@@ -64,7 +67,19 @@ void CRecorderDlg::OnDeviceListsChanged()
 
         std::vector<CString> devices, deviceIds;
         ReadEntries(m_capture, &CAudioCapture::GetDeviceList, &CAudioCapture::GetDeviceId, devices, deviceIds);
-        nDevice = IndexOfId(deviceIds, strDeviceId);
+        int nAway = IndexOfId(deviceIds, m_strAwayDeviceId);
+        if (nAway >= 0) {
+            nDevice = nAway;
+            strPinId = m_strAwayPinId;
+            m_strAwayDeviceId.Empty();
+            m_strAwayPinId.Empty();
+        } else {
+            nDevice = IndexOfId(deviceIds, strDeviceId);
+            if (nDevice < 0 && m_strAwayDeviceId.IsEmpty()) {
+                m_strAwayDeviceId = strDeviceId;
+                m_strAwayPinId = strPinId;
+            }
+        }
         bool bSameDevice = nDevice >= 0;
         if (nDevice < 0 && !devices.empty())
             nDevice = 0;
@@ -82,4 +97,12 @@ void CRecorderDlg::OnDeviceListsChanged()
         e->ReportError();
         e->Delete();
     }
+}
+
+// The user chose a device, or started recording from the one shown: a device
+// that went away is no longer chosen again when it comes back.
+void CRecorderDlg::OnDeviceChosen()
+{
+    m_strAwayDeviceId.Empty();
+    m_strAwayPinId.Empty();
 }
