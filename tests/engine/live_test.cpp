@@ -237,9 +237,10 @@ TEST_F(Live, NoSampleIsDroppedOrDuplicated)
 
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(file.size(), 44u);
-    std::vector<int16_t> samples((file.size() - 44) / 2);
-    std::memcpy(samples.data(), file.data() + 44, samples.size() * 2);
+    const size_t header = 80;
+    ASSERT_GT(file.size(), header);
+    std::vector<int16_t> samples((file.size() - header) / 2);
+    std::memcpy(samples.data(), file.data() + header, samples.size() * 2);
     size_t first = 0;
     while (first < samples.size() && samples[first] != 1)
         ++first;
