@@ -12,8 +12,8 @@
 namespace quorvel::engine {
 
 struct TrashedFile {
-    std::string file;  // .../Trash/files/NAME
-    std::string info;  // .../Trash/info/NAME.trashinfo
+    std::string file;       // .../Trash/files/NAME
+    std::string info;       // .../Trash/info/NAME.trashinfo
     bool recorded = false;  // the record names the file's path and when it was trashed
 };
 
