@@ -308,8 +308,8 @@ TEST(TrashRecord, NamesThePathTheFileCameFrom)
         bool records;
     } cases[] = {
         {"absolute", "[Trash Info]\nPath=" + escaped + "\n" + date, "/", true},
-        {"relative to the top", "[Trash Info]\nPath=" + escaped.substr(dir.path().size() + 1) + "\n" + date,
-         dir.path(), true},
+        {"relative to the top", "[Trash Info]\nPath=" + escaped.substr(dir.path().size() + 1) + "\n" + date, dir.path(),
+         true},
         {"CRLF lines", "[Trash Info]\r\nPath=" + escaped + "\r\n" + date, "/", true},
         {"empty (a full disk)", "", "/", false},
         {"no date", "[Trash Info]\nPath=" + escaped + "\n", "/", false},
