@@ -1,6 +1,7 @@
 #include "disk_space.h"
 
 #include "error.h"
+#include "file_sink.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -30,10 +31,8 @@ std::string sizeText(unsigned long long bytes)
 
 void checkRoomToRecord(const std::string& path, long long bytesPerSecond)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     struct statvfs fs;
-    if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_frsize == 0)
+    if (::statvfs(folderOf(path).c_str(), &fs) != 0 || fs.f_frsize == 0)
         return;
     const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     const unsigned long long needed =

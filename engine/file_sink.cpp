@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 namespace quorvel::engine {
-namespace {
 
 std::string folderOf(const std::string& path)
 {
@@ -21,8 +20,6 @@ std::string folderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 FileSink::FileSink(std::string path) : path_(std::move(path))
 {

@@ -11,6 +11,10 @@
 
 namespace quorvel::engine {
 
+// The folder a path names a file in: "/a/b" for "/a/b/c", "/" for "/c", "."
+// for "c".
+std::string folderOf(const std::string& path);
+
 class FileSink {
 public:
     // Keeps what lies at the path (see previous_recording.h), creates the

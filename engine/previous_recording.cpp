@@ -2,6 +2,7 @@
 
 #include "disk_sync.h"
 #include "error.h"
+#include "file_sink.h"
 #include "trash_check.h"
 
 #include <gio/gio.h>
@@ -154,8 +155,8 @@ bool trashedWhole(const std::string& path, const struct stat& before, bool trash
         // What the Trash wrote reaches the disk along with the new file.
         DiskSync& sync = DiskSync::instance();
         sync.syncPath(found.info);
-        sync.syncPath(found.info.substr(0, found.info.rfind('/')));
-        sync.syncPath(found.file.substr(0, found.file.rfind('/')));
+        sync.syncPath(folderOf(found.info));
+        sync.syncPath(folderOf(found.file));
         return true;
     }
     const std::string reason = trashSaidSo ? "its record of where the file came from is incomplete" : why;

@@ -1,5 +1,7 @@
 #include "trash_check.h"
 
+#include "file_sink.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,14 +13,6 @@
 
 namespace quorvel::engine {
 namespace {
-
-std::string parentOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string nameOf(const std::string& path)
 {
@@ -53,7 +47,7 @@ bool sameEntry(const std::string& a, const std::string& b)
     if (nameOf(a) != nameOf(b))
         return false;
     struct stat sa, sb;
-    if (::stat(parentOf(a).c_str(), &sa) != 0 || ::stat(parentOf(b).c_str(), &sb) != 0)
+    if (::stat(folderOf(a).c_str(), &sa) != 0 || ::stat(folderOf(b).c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -90,14 +84,14 @@ std::string entryIn(const std::string& trash, const struct stat& before)
 
 std::string topFolderOf(const std::string& path)
 {
-    std::string folder = parentOf(path);
+    std::string folder = folderOf(path);
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0)
         return "/";
     for (;;) {
         if (folder == "/")
             return folder;
-        const std::string up = parentOf(folder);
+        const std::string up = folderOf(folder);
         struct stat upSt;
         if (::stat(up.c_str(), &upSt) != 0 || upSt.st_dev != st.st_dev)
             return folder;

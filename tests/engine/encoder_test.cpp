@@ -19,18 +19,6 @@ using namespace enginetest;
 
 namespace {
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 uint32_t le32(const std::string& s, size_t at)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |

@@ -38,12 +38,6 @@ void sleepFor(double s)
     std::this_thread::sleep_for(std::chrono::duration<double>(s));
 }
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 // Waits until a recording has ended by itself.
 bool waitForEnd(CaptureEngine& engine, double timeout)
 {

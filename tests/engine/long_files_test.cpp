@@ -18,12 +18,6 @@ using namespace enginetest;
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 uint64_t le(const std::string& s, size_t at, int bytes)
 {
     uint64_t v = 0;
