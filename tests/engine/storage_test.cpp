@@ -51,11 +51,12 @@ std::vector<std::string> entries(const std::string& folder)
 }
 
 // A small file system of the test's own, mounted in a scratch folder:
-// tmpfs, or ext4 on a loop device over an image file. ok() is false (with
-// why()) where this process may not mount.
+// tmpfs, ext4 on a loop device over an image file, or exFAT through FUSE
+// (which can neither rename without replacing nor make hard links). ok() is
+// false (with why()) where this process may not mount, or lacks the tools.
 class SmallDisk {
 public:
-    enum Kind { Tmpfs, Ext4 };
+    enum Kind { Tmpfs, Ext4, ExfatFuse };
     SmallDisk(Kind kind, const std::string& size) : kind_(kind)
     {
         mount_ = scratch_.file("disk");
@@ -65,6 +66,14 @@ public:
         std::string out;
         if (kind == Tmpfs) {
             out = run("mount -t tmpfs -o size=" + size + " quorvel-test " + quote(mount_) + " 2>&1", &status);
+        } else if (kind == ExfatFuse) {
+            out = run("truncate -s " + size + " " + quote(image_) + " && mkfs.exfat " + quote(image_) +
+                          " >/dev/null 2>&1 && losetup -f --show " + quote(image_) + " 2>&1",
+                      &status);
+            if (status == 0) {
+                loop_ = out.substr(0, out.find('\n'));
+                out = run("mount.exfat-fuse " + quote(loop_) + " " + quote(mount_) + " 2>&1", &status);
+            }
         } else {
             out = run("truncate -s " + size + " " + quote(image_) + " && mkfs.ext4 -q -F -m 0 " + quote(image_) +
                           " 2>&1 && mount -o loop " + quote(image_) + " " + quote(mount_) + " 2>&1",
@@ -78,6 +87,8 @@ public:
     {
         if (mounted_)
             run("umount " + quote(mount_) + " 2>/dev/null || umount -l " + quote(mount_));
+        if (!loop_.empty())
+            run("losetup -d " + quote(loop_));
     }
     bool ok() const { return mounted_; }
     const std::string& why() const { return why_; }
@@ -123,7 +134,7 @@ public:
 private:
     ScratchDir scratch_;
     Kind kind_;
-    std::string mount_, image_, why_;
+    std::string mount_, image_, why_, loop_;
     bool mounted_ = false;
 };
 
@@ -337,6 +348,34 @@ TEST(Beside, EveryWayOfRenamingReplacesNothing)
         EXPECT_EQ(readAll(to), "the take");
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"take (previous).wav"});
     }
+}
+
+// On exFAT through FUSE, with no Trash that can take the file (the home
+// Trash on another file system, and a file where the disk's own Trash
+// folder would be), the take is kept beside the path, and the new recording
+// is made.
+TEST(Beside, KeepsTheTakeWhereRenamesCannotRefuseToReplace)
+{
+    SmallDisk disk(SmallDisk::ExfatFuse, "16M");
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why();
+    writeFile(disk.file(".Trash-" + std::to_string(getuid())), "not a folder");
+    const std::string take = disk.file("take.wav");
+    writeFile(take, "the first take");
+    EncodeParams p = wavParams(8000, 1, 16);
+    for (int i = 0; i < 2; ++i) {
+        auto encoder = Encoder::create(p, take);
+        encoder->write("\1\2\3\4", 4);
+        encoder->finish();
+    }
+    std::vector<std::string> beside;
+    for (const std::string& name : entries(disk.path()))
+        if (name.rfind("take (previous recording ", 0) == 0)
+            beside.push_back(readAll(disk.file(name)));
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_TRUE(beside[0] == "the first take" || beside[1] == "the first take") << "the first take was lost";
+    EXPECT_NE((beside[0] + beside[1]).find("RIFF"), std::string::npos) << "the second take was lost";
+    EXPECT_EQ(readAll(take).substr(0, 4), "RIFF");
 }
 
 }  // namespace
