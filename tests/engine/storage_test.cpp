@@ -252,7 +252,8 @@ TEST(FullDisk, StartRefusesBeforeTouchingThePreviousTake)
 // A Trash on a full disk moves the file into its files/ folder and then
 // cannot write the record of where it came from. The move is undone: the
 // take is back at its path, whole, and no broken record is left; the Start
-// is refused.
+// is refused. With room, the take's record is whole: trash-cli lists it and
+// restores it to its path.
 TEST(FullDisk, ATrashMoveWithoutItsRecordIsUndone)
 {
     // ext4: the Trash does not take files on tmpfs (a system mount to it).
@@ -281,10 +282,12 @@ TEST(FullDisk, ATrashMoveWithoutItsRecordIsUndone)
     ASSERT_EQ(entries(trash + "/files"), std::vector<std::string>{"take.wav"});
     EXPECT_TRUE(readAll(trash + "/files/take.wav") == contents);
     EXPECT_TRUE(recordsPath(readAll(trash + "/info/take.wav.trashinfo"), take, disk.path()));
-    if (system("command -v trash-list >/dev/null 2>&1") == 0) {
-        // A Trash client lists it under its path.
+    if (system("command -v trash-restore >/dev/null 2>&1") == 0) {
+        // A Trash client lists it under its path and puts it back there.
         const std::string listed = run("trash-list 2>&1");
         EXPECT_NE(listed.find(take), std::string::npos) << "trash-list: " << listed.substr(0, 300);
+        run("cd " + quote(disk.path()) + " && echo 0 | trash-restore " + quote(take) + " >/dev/null 2>&1");
+        EXPECT_TRUE(readAll(take) == contents) << "trash-restore did not put the take back";
     }
 }
 
