@@ -188,6 +188,7 @@ void AvEncoder::finish()
     }
     try {
         flushAndWriteTrailer();
+        trailerWritten();
     } catch (...) {
         refreshHeaderQuietly();
         throw;

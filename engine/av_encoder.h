@@ -57,6 +57,8 @@ protected:
     virtual void packetWritten(int64_t end) = 0;
     // Rewrites the header's totals in place to match the file as it stands.
     virtual void refreshHeader() = 0;
+    // The muxer has written its trailer (and rewritten its header).
+    virtual void trailerWritten() {}
 
     const EncodeParams& params() const { return params_; }
     const AVCodecContext& codec() const { return *codec_; }

@@ -2,6 +2,7 @@
 
 #include "delivery_queue.h"
 #include "device_monitor.h"
+#include "disk_space.h"
 #include "early_connection.h"
 #include "encoder.h"
 #include "file_sink.h"
@@ -528,6 +529,7 @@ struct CaptureEngine::Impl {
         // Everything is checked, and the stream opened, before the file is
         // touched.
         EncodeParams params = encodeParamsFor(settings);
+        checkRoomToRecord(settings.fileName, fileBytesPerSecond(params));
         PulseClient& pa = client();
         SourceInfo device = deviceAt(settings.deviceIndex, pa.sources());
         // The pin index means a port of the pin list handed out, when that

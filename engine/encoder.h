@@ -5,6 +5,7 @@
 #include "formats.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,15 @@ public:
     virtual long long samplesWritten() const = 0;
 };
 
-// The WAV encoder, in the engine itself.
-std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path);
+// The largest RIFF size a WAV file states before it becomes an RF64 one.
+// The field holds 32 bits, but GStreamer (and with it the desktop's players)
+// reads it as a signed number and plays only the first 2 GiB of a larger
+// RIFF file, while it reads RF64 whole, as FFmpeg, sox and libsndfile do.
+constexpr uint64_t kWavRiffLimit = 0x7FFFFFFF;
+
+// The WAV encoder, in the engine itself; riffLimit is the RIFF size it
+// switches to RF64 past.
+std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path,
+                                        uint64_t riffLimit = kWavRiffLimit);
 
 }  // namespace quorvel::engine

@@ -1,5 +1,6 @@
 #include "file_sink.h"
 
+#include "disk_sync.h"
 #include "error.h"
 #include "previous_recording.h"
 
@@ -11,6 +12,14 @@
 #include <unistd.h>
 
 namespace quorvel::engine {
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 FileSink::FileSink(std::string path) : path_(std::move(path))
 {
@@ -41,12 +50,18 @@ FileSink::FileSink(std::string path) : path_(std::move(path))
             throw Error("Cannot record to \"" + path_ + "\": the file is being recorded by another program.");
         throw Error("Cannot lock the file \"" + path_ + "\": " + std::strerror(err) + ".");
     }
+    // From now on the file's data go to the disk every few seconds, and its
+    // name in the folder at once.
+    syncId_ = DiskSync::instance().add(fd_, folderOf(path_));
 }
 
 FileSink::~FileSink()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        DiskSync::instance().finish(syncId_);
         ::close(fd_);
+    }
 }
 
 void FileSink::fail(const char* what, int err)
@@ -127,6 +142,8 @@ bool FileSink::refreshDue()
         return false;
     lastRefresh_ = now;
     checkPresent();
+    if (int err = DiskSync::instance().failure(syncId_))
+        fail("Cannot write to the file", err);
     return true;
 }
 
@@ -136,6 +153,9 @@ void FileSink::close()
         return;
     int fd = fd_;
     fd_ = -1;
+    // The lock goes now (the copy that is synced shares it).
+    ::flock(fd, LOCK_UN);
+    DiskSync::instance().finish(syncId_);
     if (::close(fd) != 0 && errno != EINTR)
         fail("Cannot close the file", errno);
 }
@@ -143,6 +163,7 @@ void FileSink::close()
 void FileSink::discard()
 {
     if (fd_ >= 0) {
+        DiskSync::instance().drop(syncId_);
         ::close(fd_);
         fd_ = -1;
     }

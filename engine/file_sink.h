@@ -1,6 +1,7 @@
 // The output file: a plain descriptor written through the kernel at once (so a
-// killed process leaves everything written so far), every failure turned into
-// an Error that names the file and the system's reason.
+// killed process leaves everything written so far) and synced to the disk by
+// a thread of its own (so a power cut leaves it too, see disk_sync.h), every
+// failure turned into an Error that names the file and the system's reason.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,10 @@
 #include <string>
 
 namespace quorvel::engine {
+
+// The folder a path names a file in: "/a/b" for "/a/b/c", "/" for "/c", "."
+// for "c".
+std::string folderOf(const std::string& path);
 
 class FileSink {
 public:
@@ -34,10 +39,12 @@ public:
     // refresh costs a few small writes).
     static constexpr int kRefreshMs = 40;
     // Once a refresh period has passed since the last time it said
-    // so: checks that the file is present and returns true, so the caller
-    // can refresh what it keeps up to date in the file. Otherwise false.
+    // so: checks that the file is present (and that its data reach the
+    // disk) and returns true, so the caller can refresh what it keeps up to
+    // date in the file. Otherwise false.
     bool refreshDue();
-    // Closes the descriptor; throws when the kernel reports a late error.
+    // Closes the descriptor, after which the file is synced once more (off
+    // this thread); throws when the kernel reports a late error.
     void close();
     // Removes the file (after a start that failed).
     void discard();
@@ -49,6 +56,7 @@ private:
     [[noreturn]] void fail(const char* what, int err);
     std::string path_;
     int fd_ = -1;
+    int syncId_ = 0;  // at DiskSync
     std::chrono::steady_clock::time_point lastRefresh_ = std::chrono::steady_clock::now();
 };
 

@@ -93,4 +93,11 @@ SampleType inputSampleType(const EncodeParams& params)
     return params.bitsPerSample == 8 ? SampleType::U8 : SampleType::S16;
 }
 
+long long fileBytesPerSecond(const EncodeParams& params)
+{
+    if (params.format == OutputFormat::Wav)
+        return static_cast<long long>(params.sampleRate) * params.channels * (params.bitsPerSample / 8);
+    return params.bitRate / 8;
+}
+
 }  // namespace quorvel::engine

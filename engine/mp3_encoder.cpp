@@ -3,10 +3,12 @@
 // contents and the LAME tag with the encoder's delay, padding and length, so
 // that decoders get the exact duration. The muxer fills it in only at the
 // end; here it is rewritten after every frame, so that a file cut short (a
-// killed program, a full disk) still states its true length.
+// killed program, a full disk) still states its true length. Past 4 GiB the
+// frame states no byte count (see mp3_info_tag.h).
 #include "av_encoder.h"
 
 #include "error.h"
+#include "mp3_info_tag.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +73,7 @@ private:
         for (size_t i = 0; i + 4 <= infoFrameBytes_ && infoTag_ == std::string::npos; ++i)
             if (std::memcmp(&infoFrame_[i], "Info", 4) == 0 || std::memcmp(&infoFrame_[i], "Xing", 4) == 0)
                 infoTag_ = i;
-        if (infoTag_ != std::string::npos && infoTag_ + kLameCrc + 2 > infoFrameBytes_)
+        if (infoTag_ != std::string::npos && infoTag_ + kInfoTagBytes > infoFrameBytes_)
             infoTag_ = std::string::npos;  // no room for the fields: leave the frame alone
     }
 
@@ -108,7 +110,25 @@ private:
         uint32_t crc = av_crc(av_crc_get_table(AV_CRC_16_ANSI_LE), 0, infoFrame_.data(), kInfoCrcBytes);
         tag[kLameCrc] = static_cast<uint8_t>(crc >> 8);
         tag[kLameCrc + 1] = static_cast<uint8_t>(crc);
-        sink().writeAt(static_cast<int64_t>(infoTag_), tag, kLameCrc + 2);
+        if (size <= kInfoTagMaxBytes) {
+            sink().writeAt(static_cast<int64_t>(infoTag_), tag, kInfoTagBytes);
+            return;
+        }
+        longFrame_ = infoFrame_;
+        if (dropInfoByteCount(longFrame_.data(), infoFrameBytes_, infoTag_))
+            sink().writeAt(static_cast<int64_t>(infoTag_), &longFrame_[infoTag_], kInfoTagBytes);
+    }
+
+    // The muxer's own Info frame at the end states the byte count in 32
+    // bits; past 4 GiB it goes.
+    void trailerWritten() override
+    {
+        if (infoTag_ == std::string::npos || sink().size() <= kInfoTagMaxBytes)
+            return;
+        longFrame_.assign(infoFrame_.size(), 0);
+        if (sink().readAt(0, longFrame_.data(), infoFrameBytes_) == infoFrameBytes_ &&
+            dropInfoByteCount(longFrame_.data(), infoFrameBytes_, infoTag_))
+            sink().writeAt(static_cast<int64_t>(infoTag_), &longFrame_[infoTag_], kInfoTagBytes);
     }
 
     // Offsets from the Info tag: the LAME tag's encoder delay and padding
@@ -126,6 +146,7 @@ private:
     int64_t framesWritten_ = 0;
     // A copy of the Info frame and where its tag starts.
     std::vector<uint8_t> infoFrame_;
+    std::vector<uint8_t> longFrame_;  // the frame without its byte count
     size_t infoFrameBytes_ = 0;
     size_t infoTag_ = std::string::npos;
 };

@@ -1,6 +1,9 @@
 #include "previous_recording.h"
 
+#include "disk_sync.h"
 #include "error.h"
+#include "file_sink.h"
+#include "trash_check.h"
 
 #include <gio/gio.h>
 
@@ -48,6 +51,7 @@ struct Gio {
     gboolean (*fileTrash)(GFile*, GCancellable*, GError**);
     void (*errorFree)(GError*);
     void (*objectUnref)(gpointer);
+    const gchar* (*userDataDir)();
 
     // Null when GIO cannot be loaded.
     static const Gio* get()
@@ -73,7 +77,7 @@ private:
         static Gio g;
         if (find(lib, "g_vfs_get_local", g.vfsGetLocal) && find(lib, "g_vfs_get_file_for_path", g.vfsGetFileForPath) &&
             find(lib, "g_file_trash", g.fileTrash) && find(lib, "g_error_free", g.errorFree) &&
-            find(lib, "g_object_unref", g.objectUnref))
+            find(lib, "g_object_unref", g.objectUnref) && find(lib, "g_get_user_data_dir", g.userDataDir))
             return &g;
         return nullptr;
     }
@@ -102,22 +106,16 @@ bool moveToTrash(const std::string& path, std::string* why)
     return moved;
 }
 
-// Renames without replacing anything. Where the file system cannot do that
-// in one step, a second name is made (a hard link, which fails when the name
-// exists) and the first removed.
-bool renameNoReplace(const std::string& from, const std::string& to, int* err)
+std::string homeTrash()
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    *err = errno;
-    if (*err != EINVAL && *err != ENOSYS)
-        return false;
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        *err = errno;
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
+    const Gio* gio = Gio::get();
+    const gchar* data = gio ? gio->userDataDir() : nullptr;
+    return data ? std::string(data) + "/Trash" : std::string();
+}
+
+bool samePlace(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Keeps the file beside the path under a name that says what it is.
@@ -137,15 +135,53 @@ std::string moveBeside(const std::string& path, long long modified, std::string*
     return {};
 }
 
-PreviousRecording moveAside(const std::string& path, long long modified)
+// After the Trash was asked to take the file (`before` as it was): whether it
+// now lies in a Trash with a record that restores it to the path. A move
+// that left no such record is undone; one that cannot be undone is reported
+// with where the file is.
+bool trashedWhole(const std::string& path, const struct stat& before, bool trashSaidSo, const std::string& why)
+{
+    struct stat now;
+    if (::lstat(path.c_str(), &now) == 0 && samePlace(now, before))
+        return false;  // not moved
+    TrashedFile found;
+    if (!findTrashed(path, before, homeTrash(), &found)) {
+        if (trashSaidSo)
+            return true;  // in a Trash this check does not know, which vouches for it
+        refuse(path, "the Trash moved the recording already there away and then failed (" + why +
+                         "); it is not where the Trash keeps files.");
+    }
+    if (found.recorded) {
+        // What the Trash wrote reaches the disk along with the new file.
+        DiskSync& sync = DiskSync::instance();
+        sync.syncPath(found.info);
+        sync.syncPath(folderOf(found.info));
+        sync.syncPath(folderOf(found.file));
+        return true;
+    }
+    const std::string reason = trashSaidSo ? "its record of where the file came from is incomplete" : why;
+    int err = 0;
+    if (!renameNoReplace(found.file, path, &err))
+        refuse(path, "the Trash could not record where the recording already there came from (" + reason +
+                         "), and it could not be put back (" + std::strerror(err) + "): it is at \"" + found.file +
+                         "\".");
+    ::unlink(found.info.c_str());
+    refuse(path, "the Trash could not record where the recording already there came from (" + reason +
+                     "), so it was put back where it was, and it is not overwritten.");
+}
+
+PreviousRecording moveAside(const std::string& path, const struct stat& before)
 {
     PreviousRecording kept;
     std::string trashWhy, besideWhy;
-    if (moveToTrash(path, &trashWhy)) {
+    const bool trashSaidSo = moveToTrash(path, &trashWhy);
+    if (trashedWhole(path, before, trashSaidSo, trashWhy)) {
         kept.kept = PreviousRecording::Kept::Trashed;
         return kept;
     }
-    kept.keptAt = moveBeside(path, modified, &besideWhy);
+    if (trashSaidSo)
+        trashWhy = "the file is still at its path";
+    kept.keptAt = moveBeside(path, before.st_mtime, &besideWhy);
     if (kept.keptAt.empty())
         refuse(path, "the recording already there can go neither to the Trash (" + trashWhy + ") nor beside it (" +
                          besideWhy + "), and it is not overwritten.");
@@ -154,6 +190,42 @@ PreviousRecording moveAside(const std::string& path, long long modified)
 }
 
 }  // namespace
+
+bool renameNoReplace(const std::string& from, const std::string& to, int* err, NoReplaceStep first)
+{
+    if (first == NoReplaceStep::Rename) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        *err = errno;
+        if (*err != EINVAL && *err != ENOSYS)
+            return false;
+    }
+    if (first != NoReplaceStep::Placeholder) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        *err = errno;
+        // Anything but a name that exists or a folder that cannot be
+        // written says that the file system has no hard links.
+        if (*err == EEXIST || *err == EACCES || *err == ENOENT || *err == ENOSPC || *err == EROFS)
+            return false;
+    }
+    // The new name is made ours first, so that the rename replaces nothing
+    // but that empty file.
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        *err = errno;
+        return false;
+    }
+    ::close(fd);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        *err = errno;
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
 
 std::string besideName(const std::string& path, long long modifiedSeconds, int attempt)
 {
@@ -182,7 +254,7 @@ PreviousRecording keepPreviousRecording(const std::string& path)
         refuse(path, std::string(std::strerror(errno)) + ".");
     }
     if (S_ISLNK(st.st_mode))
-        return moveAside(path, st.st_mtime);
+        return moveAside(path, st);
     if (S_ISDIR(st.st_mode))
         throw Error("Cannot create the file \"" + path + "\": " + std::strerror(EISDIR) + ".");
     if (!S_ISREG(st.st_mode))
@@ -208,7 +280,7 @@ PreviousRecording keepPreviousRecording(const std::string& path)
         removed.kept = PreviousRecording::Kept::Removed;
         return removed;
     }
-    return moveAside(path, st.st_mtime);
+    return moveAside(path, st);
 }
 
 }  // namespace quorvel::engine

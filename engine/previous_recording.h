@@ -2,7 +2,9 @@
 // an earlier take goes to the desktop's Trash (with what the file manager
 // needs to restore it to its place), or, where no Trash takes it, beside the
 // path under a name that says what it is. A symbolic link at the path is
-// moved aside as a link, never followed.
+// moved aside as a link, never followed. A move to the Trash is checked
+// afterwards: one that left no record of where the file came from (a full
+// disk) is undone, the take back at its path.
 #pragma once
 
 #include <string>
@@ -27,5 +29,17 @@ PreviousRecording keepPreviousRecording(const std::string& path);
 // "take (previous recording 2026-12-16 10.30.05).wav"; a number follows the
 // time when that name is taken too.
 std::string besideName(const std::string& path, long long modifiedSeconds, int attempt);
+
+// The ways of renaming without replacing what has the new name, from the
+// first one tried: in one step (renameat2 with RENAME_NOREPLACE); through a
+// second name (a hard link, which fails where the name exists) and removing
+// the first; or making the new name first as an empty file of our own
+// (O_EXCL) and renaming onto it. A file system that lacks the one (FAT or
+// exFAT through FUSE: no RENAME_NOREPLACE, no hard links) gets the next.
+enum class NoReplaceStep { Rename, Link, Placeholder };
+// Renames from to to, starting with step `first`. False, with the system's
+// reason in *err (EEXIST when to exists), when it cannot.
+bool renameNoReplace(const std::string& from, const std::string& to, int* err,
+                     NoReplaceStep first = NoReplaceStep::Rename);
 
 }  // namespace quorvel::engine

@@ -23,31 +23,52 @@ void putLe32(uint8_t* p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+void putLe64(uint8_t* p, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 // ---------------------------------------------------------------------------
-// WAV: a canonical 44-byte RIFF header, then the PCM exactly as the server
-// delivers it. The header's two sizes are rewritten while recording, so the
-// file is valid up to the last refresh whenever the process dies.
+// WAV: an 80-byte header, then the PCM exactly as the server delivers it.
+// The header's sizes are rewritten while recording, so the file is valid up
+// to the last refresh whenever the process dies.
+//
+// The header is a RIFF one with a JUNK chunk of 28 bytes before the format
+// chunk: the room that an RF64 file (EBU Tech 3306) needs for its ds64 chunk
+// of 64-bit sizes. Every WAV reader skips the JUNK chunk. When the file grows
+// past what the RIFF sizes may say (see kWavRiffLimit), the header is
+// rewritten in place as an RF64 one: "RF64" for "RIFF", "ds64" for "JUNK",
+// the RIFF size all ones and the true sizes in ds64. So a recording has no
+// length limit but the disk, and one below the limit stays a plain WAV file.
+constexpr size_t kHeaderBytes = 80;
+constexpr size_t kDs64 = 12;  // the JUNK / ds64 chunk
+constexpr size_t kFmt = 48;   // the format chunk
+constexpr size_t kData = 72;  // the data chunk's header
+constexpr uint32_t kUnstated = 0xFFFFFFFF;
 
 class WavEncoder final : public Encoder {
 public:
-    WavEncoder(const EncodeParams& p, const std::string& path)
-        : params_(p), sink_(path), frameBytes_(p.channels * p.bitsPerSample / 8)
+    WavEncoder(const EncodeParams& p, const std::string& path, uint64_t riffLimit)
+        : params_(p), sink_(path), frameBytes_(p.channels * p.bitsPerSample / 8), riffLimit_(riffLimit)
     {
-        uint8_t h[44] = {};
+        uint8_t* h = header_;
         std::memcpy(h, "RIFF", 4);
-        putLe32(h + 4, 36);
-        std::memcpy(h + 8, "WAVEfmt ", 8);
-        putLe32(h + 16, 16);
-        putLe16(h + 20, 1);  // PCM
-        putLe16(h + 22, static_cast<uint32_t>(p.channels));
-        putLe32(h + 24, static_cast<uint32_t>(p.sampleRate));
-        putLe32(h + 28, static_cast<uint32_t>(p.sampleRate * frameBytes_));
-        putLe16(h + 32, static_cast<uint32_t>(frameBytes_));
-        putLe16(h + 34, static_cast<uint32_t>(p.bitsPerSample));
-        std::memcpy(h + 36, "data", 4);
-        putLe32(h + 40, 0);
+        std::memcpy(h + 8, "WAVE", 4);
+        std::memcpy(h + kDs64, "JUNK", 4);
+        putLe32(h + kDs64 + 4, 28);
+        std::memcpy(h + kFmt, "fmt ", 4);
+        putLe32(h + kFmt + 4, 16);
+        putLe16(h + kFmt + 8, 1);  // PCM
+        putLe16(h + kFmt + 10, static_cast<uint32_t>(p.channels));
+        putLe32(h + kFmt + 12, static_cast<uint32_t>(p.sampleRate));
+        putLe32(h + kFmt + 16, static_cast<uint32_t>(p.sampleRate * frameBytes_));
+        putLe16(h + kFmt + 20, static_cast<uint32_t>(frameBytes_));
+        putLe16(h + kFmt + 22, static_cast<uint32_t>(p.bitsPerSample));
+        std::memcpy(h + kData, "data", 4);
+        setSizes();
         try {
-            sink_.write(h, sizeof h);
+            sink_.write(h, kHeaderBytes);
         } catch (...) {
             sink_.discard();
             throw;
@@ -102,10 +123,6 @@ public:
     }
 
 private:
-    // The data chunk's size is a 32-bit field; stop short of overflowing it
-    // (at an even size).
-    static constexpr uint64_t kMaxData = 0xFFFFFFFFull - 44 - 3;
-
     // The file only ever holds an even number of data bytes (only 8-bit
     // mono has odd counts): a file cut short at any moment then has no odd
     // byte after its data chunk, which some players take for a broken file.
@@ -130,14 +147,6 @@ private:
 
     void appendEven(const void* data, size_t bytes)
     {
-        if (dataBytes_ + bytes > kMaxData) {
-            size_t fits = static_cast<size_t>(kMaxData - dataBytes_);
-            fits -= fits % static_cast<size_t>(frameBytes_ == 1 ? 2 : frameBytes_);
-            sink_.write(data, fits);
-            dataBytes_ += fits;
-            throw Error("The file \"" + sink_.path() +
-                        "\" reached the 4 GB size limit of a WAV file; the recording was ended there.");
-        }
         sink_.write(data, bytes);
         dataBytes_ += bytes;
     }
@@ -155,20 +164,45 @@ private:
         }
     }
 
-    // The data in the file are always of an even size (see append), so the
-    // data chunk needs no pad byte.
+    // The header as it stands for the data in the file. Their size is
+    // always even (see append), so the data chunk needs no pad byte.
+    void setSizes()
+    {
+        uint8_t* h = header_;
+        const uint64_t riff = kHeaderBytes - 8 + dataBytes_;
+        if (riff <= riffLimit_) {
+            putLe32(h + 4, static_cast<uint32_t>(riff));
+            putLe32(h + kData + 4, static_cast<uint32_t>(dataBytes_));
+            return;
+        }
+        std::memcpy(h, "RF64", 4);
+        putLe32(h + 4, kUnstated);
+        std::memcpy(h + kDs64, "ds64", 4);
+        putLe64(h + kDs64 + 8, riff);
+        putLe64(h + kDs64 + 16, dataBytes_);
+        putLe64(h + kDs64 + 24, dataBytes_ / static_cast<uint64_t>(frameBytes_));
+        putLe32(h + kDs64 + 32, 0);  // no table of other chunks' sizes
+        // The data chunk's own size is 0, "up to the end of the file",
+        // rather than all ones: GStreamer (1.22) takes all ones for 2 GiB,
+        // then reads the sound after them as chunks and aborts, while it
+        // reads a size of 0 as the rest of the file. FFmpeg, libsndfile and
+        // mediainfo take the size from ds64 either way.
+        putLe32(h + kData + 4, 0);
+    }
+
+    // The whole header in one write: whether RIFF or RF64, a file cut short
+    // has one of the two, never a mixture.
     void writeSizes()
     {
-        uint8_t riff[4], data[4];
-        putLe32(riff, static_cast<uint32_t>(36 + dataBytes_));
-        putLe32(data, static_cast<uint32_t>(dataBytes_));
-        sink_.writeAt(4, riff, 4);
-        sink_.writeAt(40, data, 4);
+        setSizes();
+        sink_.writeAt(0, header_, kHeaderBytes);
     }
 
     EncodeParams params_;
     FileSink sink_;
     int frameBytes_;
+    const uint64_t riffLimit_;
+    uint8_t header_[kHeaderBytes] = {};
     uint64_t dataBytes_ = 0;  // in the file
     uint8_t held_ = 0;        // an odd last byte not yet in the file
     bool holding_ = false;
@@ -181,9 +215,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path)
+std::unique_ptr<Encoder> openWavEncoder(const EncodeParams& params, const std::string& path, uint64_t riffLimit)
 {
-    return std::make_unique<WavEncoder>(params, path);
+    return std::make_unique<WavEncoder>(params, path, riffLimit);
 }
 
 }  // namespace quorvel::engine

@@ -58,4 +58,8 @@ struct EncodeParams {
 // The sample layout an encoder for these parameters takes in.
 SampleType inputSampleType(const EncodeParams& params);
 
+// The bytes a second of the recording takes in its file (WAV: the PCM;
+// WMA and MP3: the bit rate).
+long long fileBytesPerSecond(const EncodeParams& params);
+
 }  // namespace quorvel::engine

@@ -5,8 +5,13 @@
 #include <QDir>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +34,26 @@ bool isDriveLetterPath(const std::string& path)
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
+// Drive C:, the home folder: HOME, or, where HOME is unset or empty, the
+// account's home in the password database, as GLib and every desktop
+// program take it (Qt would take the root folder).
+QString homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return QDir::cleanPath(QString::fromLocal8Bit(home));
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int r;
+    while ((r = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (r == 0 && found && found->pw_dir && *found->pw_dir)
+        return QDir::cleanPath(QString::fromLocal8Bit(found->pw_dir));
+    return QStringLiteral("/");
+}
+
 // The folders of a path on drive C:, "." and ".." resolved as the system
 // resolves them: ".." at the root of the drive stays at the root, so no
 // drive path leads out of the home folder.
@@ -49,7 +74,7 @@ std::string underDriveC(const std::string& rest)
         }
         i = j + 1;
     }
-    std::string native = QDir::homePath().toStdString();
+    std::string native = homeFolder().toStdString();
     for (const std::string& part : parts) {
         if (native.empty() || native.back() != '/')
             native += '/';

@@ -19,18 +19,6 @@ using namespace enginetest;
 
 namespace {
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 uint32_t le32(const std::string& s, size_t at)
 {
     return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
@@ -168,21 +156,27 @@ TEST(WavEncoder, WritesThePcmAsGivenUnderAValidHeader)
             encoder->finish();
         }
         std::string file = readAll(path);
-        ASSERT_GE(file.size(), 44u);
+        ASSERT_GE(file.size(), 80u);
         // 8-bit mono ends on an even sample count (a sample of silence
         // more), so the data chunk needs no pad byte, which some players
         // misread.
         const size_t data = pcm.size() + hole;
         const size_t stated = data + data % 2;
-        EXPECT_EQ(le32(file, 4), 36 + stated);
-        EXPECT_EQ(le32(file, 40), stated);
-        EXPECT_EQ(file.size(), 44 + stated);
+        // A RIFF header with room kept (a JUNK chunk) for the 64-bit sizes
+        // of an RF64 one.
+        EXPECT_EQ(file.substr(0, 4), "RIFF");
+        EXPECT_EQ(file.substr(12, 8), std::string("JUNK\x1c\0\0\0", 8));
+        EXPECT_EQ(file.substr(48, 4), "fmt ");
+        EXPECT_EQ(file.substr(72, 4), "data");
+        EXPECT_EQ(le32(file, 4), 72 + stated);
+        EXPECT_EQ(le32(file, 76), stated);
+        EXPECT_EQ(file.size(), 80 + stated);
         if (data % 2 != 0) {
-            EXPECT_EQ(file[44 + data], '\x80');
+            EXPECT_EQ(file[80 + data], '\x80');
         }
-        EXPECT_EQ(file.substr(44, 1000), pcm.substr(0, 1000));
-        EXPECT_EQ(file.substr(44 + 1000, hole), std::string(hole, c.bytes == 1 ? '\x80' : '\0'));
-        EXPECT_EQ(file.substr(44 + 1000 + hole, pcm.size() - 1000), pcm.substr(1000));
+        EXPECT_EQ(file.substr(80, 1000), pcm.substr(0, 1000));
+        EXPECT_EQ(file.substr(80 + 1000, hole), std::string(hole, c.bytes == 1 ? '\x80' : '\0'));
+        EXPECT_EQ(file.substr(80 + 1000 + hole, pcm.size() - 1000), pcm.substr(1000));
         Probe info = probe(path);
         EXPECT_EQ(info.codec, c.bytes == 1 ? "pcm_u8" : "pcm_s16le");
         EXPECT_EQ(info.sampleRate, c.rate);
@@ -272,8 +266,8 @@ TEST(Encoders, AFileCutShortAtAnyMomentStatesWhatItHolds)
                 // Even sizes, and nothing but whole data after the chunk: an
                 // odd size, or one stray byte after it, some players take for
                 // a broken file.
-                EXPECT_EQ(le32(file, 40) % 2, 0u);
-                EXPECT_EQ(le32(file, 4), le32(file, 40) + 36);
+                EXPECT_EQ(le32(file, 76) % 2, 0u);
+                EXPECT_EQ(le32(file, 4), le32(file, 76) + 72);
                 EXPECT_EQ(file.size() % 2, 0u) << "an odd byte after the data chunk";
             }
         }

@@ -27,6 +27,12 @@ std::string quote(const std::string& text);
 // What the engine's Error thrown by the call says; empty when it throws none.
 std::string errorOf(const std::function<void()>& call);
 
+// A file's whole contents ("" when it cannot be read), a file written anew,
+// and whether anything (a link included) lies at a path.
+std::string readAll(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+bool exists(const std::string& path);
+
 // A fresh folder, removed with everything in it.
 class ScratchDir {
 public:

@@ -242,7 +242,10 @@ TEST(DiskFull, TheRecordingEndsAndTheFileStatesItsTrueLength)
         const char* format;
         const char* size;
     };
-    for (const Case& c : {Case{"full.wav", "0", "256k"}, Case{"full.wma", "1", "64k"}, Case{"full.mp3", "2", "64k"}}) {
+    // Each disk holds the first 5 seconds that Start asks room for, and fills
+    // up a few seconds later.
+    for (const Case& c :
+         {Case{"full.wav", "0", "1100k"}, Case{"full.wma", "1", "240k"}, Case{"full.mp3", "2", "240k"}}) {
         SCOPED_TRACE(c.name);
         std::string disk = dir.file("disk");
         mkdir(disk.c_str(), 0700);
@@ -251,7 +254,7 @@ TEST(DiskFull, TheRecordingEndsAndTheFileStatesItsTrueLength)
         // namespace before it goes.
         std::string script = "mount -t tmpfs -o size=" + std::string(c.size) + " tmpfs " + quote(disk) + " && " +
                              quote(QUORVEL_RECORD_HELPER) + " " + quote(disk + "/" + c.name) + " " + c.format +
-                             " seconds=8 2>" + quote(dir.file("stderr")) + "; cp " + quote(disk + "/" + c.name) + " " +
+                             " seconds=12 2>" + quote(dir.file("stderr")) + "; cp " + quote(disk + "/" + c.name) + " " +
                              quote(kept);
         run("unshare -rm sh -c " + quote(script), &status);
         std::ifstream err(dir.file("stderr"));

@@ -33,12 +33,6 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 using testsupport::readLine;
 using testsupport::spawn;
 
@@ -224,9 +218,10 @@ TEST_F(Live, NoSampleIsDroppedOrDuplicated)
 
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(file.size(), 44u);
-    std::vector<int16_t> samples((file.size() - 44) / 2);
-    std::memcpy(samples.data(), file.data() + 44, samples.size() * 2);
+    const size_t header = 80;
+    ASSERT_GT(file.size(), header);
+    std::vector<int16_t> samples((file.size() - header) / 2);
+    std::memcpy(samples.data(), file.data() + header, samples.size() * 2);
     size_t first = 0;
     while (first < samples.size() && samples[first] != 1)
         ++first;

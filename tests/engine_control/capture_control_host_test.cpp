@@ -148,7 +148,7 @@ TEST(CaptureControlRecording, RecordsAShortWaveFile)
     EXPECT_EQ(start.result.boolVal, VARIANT_TRUE);
     // Until the file holds half a second: 44100 * 4 bytes a second.
     const std::string path = home.path().toStdString() + "/test1.wav";
-    EXPECT_TRUE(waitForFileSize(path, 44 + 44100 * 4 / 2)) << "half a second was not recorded in 10 s";
+    EXPECT_TRUE(waitForFileSize(path, 80 + 44100 * 4 / 2)) << "half a second was not recorded in 10 s";
     Outcome stop = invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD);
     ASSERT_EQ(stop.hr, S_OK) << stop.description;
     EXPECT_EQ(invoke(control, DISPID_STOP_CAPTURE, DISPATCH_METHOD).hr, S_OK) << "a second stop is harmless";
@@ -157,16 +157,19 @@ TEST(CaptureControlRecording, RecordsAShortWaveFile)
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good()) << "the file was written under the home folder";
     std::vector<unsigned char> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(wav.size(), 44u);
+    // The header: RIFF, a JUNK chunk (room for RF64's sizes), the format
+    // chunk at 48 and the data from 80.
+    ASSERT_GE(wav.size(), 80u);
     auto u16 = [&](size_t at) { return unsigned(wav[at] | (wav[at + 1] << 8)); };
     auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
-    EXPECT_EQ(u16(22), 2u) << "channels";
-    EXPECT_EQ(u32(24), 44100u) << "sample rate";
-    EXPECT_EQ(u16(34), 16u) << "bits per sample";
+    EXPECT_EQ(std::string(wav.begin() + 48, wav.begin() + 52), "fmt ");
+    EXPECT_EQ(u16(58), 2u) << "channels";
+    EXPECT_EQ(u32(60), 44100u) << "sample rate";
+    EXPECT_EQ(u16(70), 16u) << "bits per sample";
     // At least half a second of audio: 44100 * 4 bytes per second.
-    EXPECT_GE(wav.size() - 44, 44100u * 4 / 2);
+    EXPECT_GE(wav.size() - 80, 44100u * 4 / 2);
 
     setenv("HOME", oldHome.c_str(), 1);
 }
@@ -207,7 +210,7 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     // Until the file holds a tenth of a second (22050 * 2 bytes a second) past
     // its header, with room for a longer header than the plain 44 bytes.
     const std::string path = home.path().toStdString() + "/closing.wav";
-    EXPECT_TRUE(waitForFileSize(path, 44 + 22050 * 2 / 10 + 4096)) << "a tenth of a second was not recorded in 10 s";
+    EXPECT_TRUE(waitForFileSize(path, 80 + 22050 * 2 / 10 + 4096)) << "a tenth of a second was not recorded in 10 s";
     DestroyWindow(parent);  // no stop call
     UnregisterControlFactory(CLSID_AudioCapture);
     platform::setControlContainerEnabled(false);
@@ -215,7 +218,7 @@ TEST(CaptureControlRecording, DestroyingTheHostWindowFinalisesTheFile)
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good());
     std::vector<unsigned char> wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(wav.size(), 44u);
+    ASSERT_GE(wav.size(), 80u);
     auto u32 = [&](size_t at) {
         return uint32_t(wav[at]) | uint32_t(wav[at + 1]) << 8 | uint32_t(wav[at + 2]) << 16 |
                uint32_t(wav[at + 3]) << 24;

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "test_desktop.h"
 
@@ -49,6 +52,35 @@ TEST(ShellPaths, DrivePathsMapToTheHomeFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::nativePath(c.in), c.out) << c.in;
+}
+
+// Without HOME (a service, a cron job, "env -i"), drive C: is still the
+// account's home, as the password database gives it, never the root folder.
+TEST(ShellPaths, DriveCIsTheAccountsHomeWithoutHome)
+{
+    const char* saved = std::getenv("HOME");
+    const std::string restore = saved ? saved : "";
+    struct passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string home = QDir::cleanPath(QString::fromLocal8Bit(account->pw_dir)).toStdString();
+    for (bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "HOME empty" : "HOME unset");
+        if (empty)
+            setenv("HOME", "", 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(platform::nativePath("c:\\test1.wav"), home + (home == "/" ? "" : "/") + "test1.wav");
+        EXPECT_EQ(platform::nativePath("C:\\Music\\..\\..\\a.mp3"), home + (home == "/" ? "" : "/") + "a.mp3");
+    }
+    if (saved)
+        setenv("HOME", restore.c_str(), 1);
+    // HOME, where it is set, comes first.
+    setenv("HOME", "/srv/elsewhere/", 1);
+    EXPECT_EQ(platform::nativePath("c:\\x.wav"), "/srv/elsewhere/x.wav");
+    if (saved)
+        setenv("HOME", restore.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(ShellPaths, CommandLinesSplitByTheRuntimeRules)

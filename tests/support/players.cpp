@@ -96,6 +96,10 @@ PlayerLengths playerLengths(const std::string& path, bool mp3)
                                       p.sampleRate);
     if (mp3 && have("mpg123"))
         p.mpg123Decoded = decodedSeconds("mpg123 -q -m -s " + file, p.sampleRate);
+    if (!mp3 && have("sox")) {
+        p.soxStated = number("soxi -D " + file + " 2>/dev/null");
+        p.soxDecoded = decodedSeconds("sox " + file + " -t s16 -e signed -b 16 -c 1 -", p.sampleRate);
+    }
     if (have("mediainfo")) {
         double ms = number("mediainfo --Inform='Audio;%Duration%' " + file + " 2>/dev/null");
         if (ms >= 0)

@@ -1,7 +1,7 @@
 // The length of a recording as the players and libraries people open audio
 // files with state it (from the file's header) and decode it: FFmpeg
 // (ffprobe, ffmpeg), GStreamer (gst-discoverer, a decoding pipeline, as the
-// desktop's players use it), mpg123 for MP3 and mediainfo. Each figure is in
+// desktop's players use it), mpg123 for MP3, sox for WAV and mediainfo. Each figure is in
 // seconds, -1 where the tool is missing, fails or does not read the format.
 #pragma once
 
@@ -16,6 +16,8 @@ struct PlayerLengths {
     double gstStated = -1;  // gst-discoverer's duration
     double gstDecoded = -1;
     double mpg123Decoded = -1;  // MP3 only
+    double soxStated = -1;      // WAV only (soxi)
+    double soxDecoded = -1;     // WAV only
     double mediainfoStated = -1;
 };
 
