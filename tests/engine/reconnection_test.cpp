@@ -116,8 +116,8 @@ bool addHigh(const OwnServer& server, double wait = 2.0)
     if (soundServerIsPipeWire()) {
         int out = -1;
         g_highTone = testsupport::spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                         "sine=frequency=1000:sample_rate=44100", "-f", "pulse", "-device",
-                                         "own_high", "tone 1000 Hz"},
+                                         "sine=frequency=1000:sample_rate=44100", "-f", "pulse", "-device", "own_high",
+                                         "tone 1000 Hz"},
                                         &out, {"PULSE_SERVER=" + server.address()});
         if (out >= 0)
             close(out);
@@ -248,8 +248,10 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
     EXPECT_TRUE(ended().empty()) << ended().front();
 
     Decoded file(settings.fileName);
-    std::printf("%s: outage %.3f s (server answering after %.3f s), silence %.3f s from %.3f s (lost at %.3f s); length %.3f s, recorded %.3f s\n",
-                c.name, outage, shortest, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(), recorded);
+    std::printf("%s: outage %.3f s (server answering after %.3f s), silence %.3f s from %.3f s (lost at %.3f s); "
+                "length %.3f s, recorded %.3f s\n",
+                c.name, outage, shortest, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(),
+                recorded);
     EXPECT_NEAR(file.length(), recorded, 0.15) << "the file's length is not the time recorded";
     EXPECT_LE(file.quiet(), outage + 0.25) << "more silence than the outage";
     EXPECT_GE(file.quiet(), shortest - 0.1) << "the outage is not silence";
