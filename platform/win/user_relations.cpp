@@ -64,7 +64,9 @@ HWND SetParent(HWND child, HWND newParent)
     if (!w || (newParent && !p))
         return nullptr;
     HWND old = w->parent;
+    unindexChild(w);
     w->parent = newParent;
+    indexChild(w);
     if (w->widget) {
         bool vis = w->widget->isVisible();
         w->widget->setParent(p ? p->widget.data() : nullptr);

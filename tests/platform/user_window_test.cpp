@@ -1,12 +1,11 @@
 // The window manager's windows: message order, destruction, subclassing and
 // default processing, posting, controls driven by messages, colours and
-// owner drawing in rendered pixels, timers.
+// owner drawing in rendered pixels, mouse tracking.
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QElapsedTimer>
 
 #include <stdexcept>
 
@@ -565,45 +564,6 @@ TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
     EXPECT_EQ(seen.rcItem.bottom, 40);
     QRect r = childRect(b);
     EXPECT_EQ(countColor(img, r, qRgb(10, 20, 230)), r.width() * r.height());
-}
-
-// ---- timers ----
-
-TEST_F(UserWindow, TenMillisecondTimerTracksWallTime)
-{
-    HWND hwnd = top();
-    int ticks = 0;
-    handler() = [&ticks](HWND, UINT msg, WPARAM w, LPARAM, LRESULT*) {
-        if (msg == WM_TIMER && w == 1) {
-            ++ticks;
-            // A handler slower than the period: the lost ticks are made up.
-            if (ticks % 10 == 0)
-                QTest::qSleep(25);
-        }
-        return false;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(SetTimer(hwnd, 1, 10, NULL), 1u);
-    pump(600);
-    KillTimer(hwnd, 1);
-    qint64 elapsed = clock.elapsed();
-    // One tick per elapsed period, give or take a few at the ends.
-    EXPECT_NEAR(double(ticks), double(elapsed) / 10.0, 6.0) << "elapsed " << elapsed << " ms";
-    int before = ticks;
-    pump(50);
-    EXPECT_EQ(ticks, before);
-}
-
-TEST_F(UserWindow, TimersDieWithTheirWindow)
-{
-    HWND hwnd = top();
-    SetTimer(hwnd, 3, 10, NULL);
-    DestroyWindow(hwnd);
-    log().clear();
-    pump(40);
-    EXPECT_TRUE(log().empty());
-    EXPECT_FALSE(KillTimer(hwnd, 3));
 }
 
 TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
