@@ -1,6 +1,6 @@
 // Benchmark of the main window (a program, not a test; it prints figures).
 //
-//   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K]
+//   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K]
 //                [--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S]
 //                [--minutes M]
 //
@@ -31,7 +31,11 @@
 //         (WMA, MP3) recording the same source for the same span.
 // elapsed The window, run in this process with the real capture control,
 //         records for M minutes (default 10); the time it shows, and its tick
-//         count / 100, against the wall time since Start.
+//         count / 100, against the wall time since Start; and how late after
+//         each wall-clock second since Start the shown text turned to it.
+// tick    The window's own work per tick of its elapsed-time timer: the
+//         main window in this process (not recording) is sent 200,000
+//         WM_TIMER messages, as the timer delivers them; time per tick.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
@@ -388,6 +392,31 @@ void elapsedPart(double minutes, const QString& home)
     AfxGetApp()->m_pMainWnd = NULL;
 }
 
+void tickPart(const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    quorvel::control::RegisterCaptureControl();
+    AfxEnableControlContainer();
+    CRecorderDlg dlg;
+    AfxGetApp()->m_pMainWnd = &dlg;
+    QTimer::singleShot(300, [&] {
+        const int count = 200000;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; i++)
+            dlg.SendMessage(WM_TIMER, 1, 0);
+        double us = t.nsecsElapsed() / 1e3 / count;
+        CString shown;
+        dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText(shown);
+        printf("the window's work per elapsed-time tick: %.2f us (%d ticks, shown \"%s\"; goal a few us)\n", us, count,
+               (LPCTSTR)shown);
+        fflush(stdout);
+        dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    AfxGetApp()->m_pMainWnd = NULL;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -425,7 +454,7 @@ int main(int argc, char** argv)
         }
     }
     if (recorder.isEmpty() || runs < 1) {
-        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K] "
+        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K] "
                         "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M]\n");
         return 2;
     }
@@ -450,5 +479,7 @@ int main(int argc, char** argv)
         cpuPart(programs[0], programs[1], cpuSeconds, home.path());
     if (parts.contains("elapsed") && minutes > 0)
         elapsedPart(minutes, home.path());
+    if (parts.contains("tick"))
+        tickPart(home.path());
     return 0;
 }
