@@ -2,7 +2,7 @@
 //
 //   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K]
 //                [--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S]
-//                [--minutes M]
+//                [--minutes M] [--sources alone,fixture]
 //
 // Needs an X server (DISPLAY) with the DAMAGE extension and a sound server
 // with a default source, as scripts/test.sh provides them (bench/run.sh starts
@@ -25,10 +25,15 @@
 //         report was taken from the connection, before the grab.
 // memory  Anonymous resident memory (RssAnon) 2 s after each program's window
 //         painted, three runs each in turn, medians.
-// cpu     CPU time of the recorder while it records S seconds (default 20)
-//         of each format from the default source, the whole process and its
-//         window thread, beside parecord (WAV) and the ffmpeg command line
-//         (WMA, MP3) recording the same source for the same span.
+// cpu     CPU and wake-ups of the recorder while it records S seconds
+//         (default 20) of each format from the default source, WAV also with
+//         its window minimized, beside parecord (WAV, at its default latency
+//         and at 100 ms) and the ffmpeg command line (WMA, MP3) recording the
+//         same source for the same span; the sound server's share beside
+//         each. Every source setting of --sources (default alone,fixture)
+//         runs on a sound server of the benchmark's own: "alone", the program
+//         is its source's only reader, as on a desktop; "fixture", the tests'
+//         20 ms reader is on it too (recording_cost.cpp).
 // elapsed The window, run in this process with the real capture control,
 //         records for M minutes (default 10); the time it shows, and its tick
 //         count / 100, against the wall time since Start; and how late after
@@ -58,6 +63,7 @@
 #include "capture_control.h"
 #include "resource.h"
 #include "recorder_dlg.h"
+#include "window_programs.h"
 #include "window_watch.h"
 
 namespace {
@@ -68,6 +74,10 @@ public:
 };
 CBenchApp theBenchApp;
 
+}  // namespace
+
+namespace benchwin {
+
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -75,20 +85,6 @@ QString run(const QString& program, const QStringList& args)
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
-
-// A program of the comparison, and the name of the window it shows.
-struct Program {
-    QString label;
-    QString path;
-    QString window;
-    QStringList args = {};
-};
-
-struct Launched {
-    double ms = -1;
-    QProcess* process = nullptr;
-    WId window = 0;
-};
 
 // The benchmark's own X connection, on which it sees the programs' windows.
 WindowWatch& watch()
@@ -161,32 +157,6 @@ long statusKb(qint64 pid, const char* field)
     return -1;
 }
 
-// Nanoseconds a thread has run (the scheduler's own count).
-double threadCpuNs(qint64 pid, qint64 tid)
-{
-    QFile f(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').first().toDouble();
-}
-
-// Nanoseconds the whole process has run: its live threads, and those that
-// ended (the process's own count, in clock ticks, less its live threads').
-struct CpuSample {
-    double processNs = 0;
-    double mainThreadNs = 0;
-};
-
-CpuSample cpuOf(qint64 pid)
-{
-    CpuSample s;
-    QDir tasks(QString("/proc/%1/task").arg(pid));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.processNs += threadCpuNs(pid, tid.toLongLong());
-    s.mainThreadNs = threadCpuNs(pid, pid);
-    return s;
-}
-
 // Clicks a point of the window given in dialog units (the window is 293 x 168).
 void clickDialogUnits(WId window, double x, double y)
 {
@@ -216,6 +186,12 @@ bool onPath(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty() || QFileInfo(program).isExecutable();
 }
+
+}  // namespace benchwin
+
+using namespace benchwin;
+
+namespace {
 
 void launchPart(const std::vector<Program>& programs, int runs, const QString& home)
 {
@@ -261,104 +237,6 @@ void memoryPart(const std::vector<Program>& programs, const QString& home)
         printf("  %-12s %8.2f\n", qPrintable(programs[p].label), m[p]);
     }
     printf("  recorder - floor %+.2f MB (goal <= +1.00)\n", m[0] - m[1]);
-    fflush(stdout);
-}
-
-// CPU of a running process over a span, whole and its first thread, in % of
-// one core.
-struct CpuShare {
-    double process = -1;
-    double mainThread = -1;
-};
-
-CpuShare measureCpu(qint64 pid, int seconds)
-{
-    CpuSample a = cpuOf(pid);
-    QElapsedTimer t;
-    t.start();
-    sleepWithEvents(seconds * 1000);
-    CpuSample b = cpuOf(pid);
-    double wallNs = t.nsecsElapsed();
-    return {100.0 * (b.processNs - a.processNs) / wallNs, 100.0 * (b.mainThreadNs - a.mainThreadNs) / wallNs};
-}
-
-// A command line that records the default source; its CPU over the span.
-CpuShare commandCpu(const QStringList& command, int seconds)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForStarted(5000))
-        return {};
-    sleepWithEvents(2000);  // settled, as the recorder is
-    CpuShare share = measureCpu(p.processId(), seconds);
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-    return share;
-}
-
-void cpuPart(const Program& recorder, const Program& floor, int seconds, const QString& home)
-{
-    printf("CPU while recording from the default source, %d s, %% of one core:\n", seconds);
-    printf("  %-26s %9s %13s %-34s %9s %7s\n", "format", "recorder", "window thread", "beside", "it", "ratio");
-    fflush(stdout);
-    struct Case {
-        const char* name;
-        double radioY;
-        const char* other;
-        QStringList command;
-    };
-    const QString out = home + "/cpu-other";
-    std::vector<Case> cases = {
-        {"WAV 16-bit stereo 44100",
-         68.5,
-         "parecord",
-         {"parecord", "--rate=44100", "--channels=2", "--format=s16le", "--file-format=wav", out + ".wav"}},
-        {"WMA 192 kbit/s 48000",
-         90,
-         "ffmpeg -f pulse, wmav2",
-         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "48000", "-ac", "2", "-c:a",
-          "wmav2", "-b:a", "192k", "-y", out + ".wma"}},
-        {"MP3 224 kbit/s 44100",
-         111,
-         "ffmpeg -f pulse, libmp3lame",
-         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "44100", "-ac", "2", "-c:a",
-          "libmp3lame", "-b:a", "224k", "-y", out + ".mp3"}},
-    };
-    for (const Case& c : cases) {
-        CpuShare ours;
-        Launched a = launch(recorder, home);
-        if (a.ms >= 0) {
-            clickDialogUnits(a.window, 24, c.radioY);
-            clickDialogUnits(a.window, 74, 147);  // Start Recording
-            sleepWithEvents(2000);
-            ours = measureCpu(a.process->processId(), seconds);
-            clickDialogUnits(a.window, 148, 147);  // Stop
-        }
-        finish(a);
-        CpuShare theirs;
-        if (onPath(c.command.first()))
-            theirs = commandCpu(c.command, seconds);
-        printf("  %-26s %9.2f %13.2f %-34s %9.2f %7.2f\n", c.name, ours.process, ours.mainThread, c.other,
-               theirs.process, ratio(ours.process, theirs.process));
-        fflush(stdout);
-    }
-    // The same span in the floor dialog with a 10 ms timer that sets its
-    // label: what a ticking window costs on this stack.
-    Program ticking = floor;
-    ticking.args = {"--timer"};
-    Launched f = launch(ticking, home);
-    CpuShare floorShare;
-    if (f.ms >= 0) {
-        sleepWithEvents(2000);
-        floorShare = measureCpu(f.process->processId(), seconds);
-    }
-    finish(f);
-    printf("  %-26s %9.2f %13.2f\n", "floor, 10 ms timer", floorShare.process, floorShare.mainThread);
-    printf("  goals: WAV ratio <= 2.00 and window thread < 0.50; WMA and MP3 ratio <= 1.00\n");
     fflush(stdout);
 }
 
@@ -429,6 +307,7 @@ int main(int argc, char** argv)
     QString floor = QCoreApplication::applicationDirPath() + "/bench_floor";
     Program other{"mhwaveedit", "mhwaveedit", "mhWaveEdit"};
     QStringList parts = {"launch", "memory", "cpu"};
+    QStringList sources = {"alone", "fixture"};
     int runs = 11, cpuSeconds = 20;
     double minutes = 10;
     for (int i = 1; i < argc; i++) {
@@ -444,6 +323,8 @@ int main(int argc, char** argv)
             runs = atoi(argv[++i]);
         } else if (a == "--cpu-seconds" && i + 1 < argc) {
             cpuSeconds = atoi(argv[++i]);
+        } else if (a == "--sources" && i + 1 < argc) {
+            sources = QString(argv[++i]).split(',');
         } else if (a == "--minutes" && i + 1 < argc) {
             minutes = atof(argv[++i]);
         } else if (!a.startsWith("--")) {
@@ -455,7 +336,8 @@ int main(int argc, char** argv)
     }
     if (recorder.isEmpty() || runs < 1) {
         fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K] "
-                        "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M]\n");
+                        "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M] "
+                        "[--sources alone,fixture]\n");
         return 2;
     }
     if ((parts.contains("launch") || parts.contains("memory") || parts.contains("cpu")) && !watch().ok()) {
@@ -476,7 +358,7 @@ int main(int argc, char** argv)
     if (parts.contains("memory"))
         memoryPart(programs, home.path());
     if (parts.contains("cpu"))
-        cpuPart(programs[0], programs[1], cpuSeconds, home.path());
+        cpuPart(programs[0], programs[1], cpuSeconds, home.path(), sources);
     if (parts.contains("elapsed") && minutes > 0)
         elapsedPart(minutes, home.path());
     if (parts.contains("tick"))
