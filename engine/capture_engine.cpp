@@ -20,12 +20,15 @@ namespace quorvel::engine {
 namespace {
 
 // A stream that delivers nothing for this long (it delivers a fragment every
-// 20 ms while its source runs) is either a source with nothing to give
-// (suspended, corked, a device hiccup) or a server that has stopped: a round
-// trip to the server tells which. While the server answers, the recording
-// goes on and the hole is filled with silence by the clock, up to this much
-// short of it (what may still be on its way), and the question is asked
-// again after as long.
+// few tens of milliseconds while its source runs) is either a source with
+// nothing to give (suspended, a device hiccup), a stall (of the server or of
+// this process) whose sound is still to come, or a server that has stopped: a
+// round trip to the server tells the last, and the question is asked again
+// after as long. While the server answers the recording goes on; the sound
+// that comes next tells how much of the quiet was a hole (see Timeline). A
+// source that the server has suspended gives nothing meanwhile: its silence
+// is written as the time passes, up to this much short of the clock (what
+// may still be on its way).
 constexpr auto kQuiet = std::chrono::milliseconds(500);
 constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
 // How often the writer takes what has come and writes it (and, while nothing
@@ -147,7 +150,7 @@ private:
 
     size_t stillOnItsWay() const { return static_cast<size_t>(bytesPerSecond_ * kStillOnItsWay.count() / 1000); }
 
-    // Silence for a hole in the timeline.
+    // Silence for time the source gave nothing, by the clock.
     void fill(size_t bytes)
     {
         if (bytes == 0)
@@ -156,35 +159,86 @@ private:
         timeline_.filled(bytes);
     }
 
-    // Writes a batch taken from the queue: its deliveries in order, the
-    // sound of consecutive ones in one write. inHole and lastCame as in run().
-    void writeBatch(bool& inHole, Timeline::Clock::time_point& lastCame)
+    // Writes deliveries in order from `bytes`, which holds their sound one
+    // after another: the sound of consecutive ones in one write.
+    void write(const uint8_t* bytes, const Delivery* begin, const Delivery* end)
     {
-        size_t offset = 0, run = 0;  // the sound not yet written: [offset, offset + run)
+        size_t run = 0;
         auto flush = [&] {
             if (run > 0)
-                encoder_->write(batch_.bytes.data() + offset, run);
-            offset += run;
+                encoder_->write(bytes, run);
+            bytes += run;
             run = 0;
         };
-        for (const Delivery& d : batch_.deliveries) {
-            const size_t size = d.hole > 0 ? d.hole : d.bytes;
-            if (inHole) {
-                // The sound that came now was recorded just before it came.
+        for (const Delivery* d = begin; d != end; ++d) {
+            if (d->hole > 0) {
                 flush();
-                fill(timeline_.behind(d.at, size));
-                inHole = false;
-            }
-            lastCame = d.at;
-            timeline_.delivered(d.at, size);
-            if (d.hole > 0) {
-                flush();
-                encoder_->writeSilence(d.hole);
+                encoder_->writeSilence(d->hole);
             } else {
-                run += d.bytes;
+                run += d->bytes;
             }
         }
         flush();
+    }
+
+    // Ends the hole in the timeline: what was held back since it began is
+    // written with the silence it needs in its place (see Timeline).
+    void endHole()
+    {
+        const Timeline::Hole hole = timeline_.endHole();
+        const Delivery* split = held_.data() + hole.before;
+        size_t splitAt = 0;
+        for (const Delivery* d = held_.data(); d != split; ++d)
+            splitAt += d->bytes;
+        write(heldBytes_.data(), held_.data(), split);
+        if (hole.silence > 0)
+            encoder_->writeSilence(hole.silence);
+        write(heldBytes_.data() + splitAt, split, held_.data() + held_.size());
+        held_.clear();
+        heldBytes_.clear();
+    }
+
+    // Writes a batch taken from the queue. What belongs to a hole in the
+    // timeline is held back until the hole is settled; lastCame as in run().
+    void writeBatch(Timeline::Clock::time_point& lastCame)
+    {
+        size_t offset = 0, run = 0;                        // the sound not yet written: [offset, offset + run)
+        const Delivery* first = batch_.deliveries.data();  // of those not yet written
+        auto flush = [&](const Delivery* upTo) {
+            write(batch_.bytes.data() + offset, first, upTo);
+            offset += run;
+            run = 0;
+            first = upTo;
+        };
+        for (const Delivery& d : batch_.deliveries) {
+            lastCame = d.at;
+            quiet_ = false;
+            if (!timeline_.delivered(d.at, d.hole > 0 ? d.hole : d.bytes)) {
+                run += d.bytes;
+                continue;
+            }
+            flush(&d);
+            heldBytes_.insert(heldBytes_.end(), batch_.bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                              batch_.bytes.begin() + static_cast<std::ptrdiff_t>(offset + d.bytes));
+            held_.push_back(d);
+            offset += d.bytes;
+            first = &d + 1;
+            if (timeline_.settled(d.at))
+                endHole();
+        }
+        flush(batch_.deliveries.data() + batch_.deliveries.size());
+    }
+
+    // Whether the stream's source is suspended by the server (it gives
+    // nothing until it resumes).
+    bool sourceSuspended()
+    {
+        RecordStream* stream;
+        {
+            std::lock_guard lock(mutex_);
+            stream = stream_.get();
+        }
+        return stream && stream->sourceSuspended();
     }
 
     void run()
@@ -192,9 +246,6 @@ private:
         std::string error;
         using Clock = Timeline::Clock;
         Clock::time_point lastCame = Clock::now(), lastAsked = lastCame;
-        // Set once the server has answered while the source was quiet: a
-        // hole that silence fills, up to the clock, when sound comes again.
-        bool inHole = false;
         for (;;) {
             // Idle (nothing came at the last take, or nothing yet): until the
             // next delivery, or the moment to ask the server about the quiet.
@@ -215,11 +266,20 @@ private:
                         break;
                     }
                     lastAsked = Clock::now();
-                    inHole = true;
-                    fill(timeline_.behind(lastAsked, stillOnItsWay()));
+                    // What came since a hiccup began is all that will come of
+                    // it: its hole is told now. The source is quiet: the
+                    // sound that comes next begins a hole, and one that the
+                    // server has suspended gives nothing meanwhile, so its
+                    // silence is written as the time passes.
+                    if (timeline_.inHole())
+                        endHole();
+                    quiet_ = true;
+                    timeline_.beginHole();
+                    if (sourceSuspended())
+                        fill(timeline_.behind(lastAsked, stillOnItsWay()));
                     continue;
                 }
-                writeBatch(inHole, lastCame);
+                writeBatch(lastCame);
             } catch (const std::exception& e) {
                 error = e.what();
                 break;
@@ -241,9 +301,14 @@ private:
             stream->close();
         // Keep what was written: finish the file even after a failure.
         try {
-            // Stopped in a hole: it lasts up to now.
-            if (inHole && error.empty())
-                fill(timeline_.behind(Clock::now(), 0));
+            // Stopped in a hole: what was held back is written; a quiet
+            // source gave nothing up to now.
+            if (error.empty() && timeline_.inHole()) {
+                const bool quiet = quiet_;
+                endHole();
+                if (quiet)
+                    fill(timeline_.behind(Clock::now(), 0));
+            }
             encoder_->finish();
         } catch (const std::exception& e) {
             if (error.empty())
@@ -271,6 +336,12 @@ private:
     mutable std::mutex mutex_;
     DeliveryQueue queue_;
     DeliveryQueue::Batch batch_;  // the writer's, the batch it writes
+    // The writer's: the deliveries of a hole not yet settled, and their sound.
+    std::vector<Delivery> held_;
+    std::vector<uint8_t> heldBytes_;
+    // The writer's: the server answered while the source was quiet, and
+    // nothing has come since.
+    bool quiet_ = false;
     bool closing_ = false;
     bool stopping_ = false;
     bool finished_ = false;

@@ -494,6 +494,12 @@ void RecordStream::close()
     closeLocked();
 }
 
+bool RecordStream::sourceSuspended()
+{
+    LoopLock lock(client_.loop_);
+    return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && pa_stream_is_suspended(stream_) == 1;
+}
+
 void RecordStream::closeLocked()
 {
     if (!stream_)

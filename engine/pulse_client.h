@@ -55,6 +55,10 @@ public:
     // Hands over what the server has already delivered, then disconnects.
     // Safe to call from any thread but the main loop's, more than once.
     void close();
+    // Whether the server has suspended the stream's source (an idle or
+    // paused device): it delivers nothing until the source resumes. From any
+    // thread but the main loop's.
+    bool sourceSuspended();
 
 private:
     friend class PulseClient;
