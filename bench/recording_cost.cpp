@@ -146,12 +146,12 @@ public:
         server_.setProcessEnvironment(env);
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.setStandardOutputFile(dir_.path() + "/server.log");
-        server_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                     "--disallow-exit",
-                                     "--load=module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
-                                     "--load=module-null-sink sink_name=bench_null "
-                                     "sink_properties=device.description=Bench_Output",
-                                     "--load=module-sine sink=bench_null frequency=440"});
+        server_.start("pulseaudio",
+                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit",
+                       "--load=module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
+                       "--load=module-null-sink sink_name=bench_null "
+                       "sink_properties=device.description=Bench_Output",
+                       "--load=module-sine sink=bench_null frequency=440"});
         if (!server_.waitForStarted(5000))
             return false;
         savedServer_ = qgetenv("PULSE_SERVER");
@@ -201,9 +201,9 @@ private:
 
 struct Case {
     QString label;
-    double radioY = 0;          // the recorder's output type, or
-    QStringList command = {};   // the command line that records instead
-    bool minimized = false;     // the recorder's window minimized meanwhile
+    double radioY = 0;         // the recorder's output type, or
+    QStringList command = {};  // the command line that records instead
+    bool minimized = false;    // the recorder's window minimized meanwhile
 };
 
 SpanCost runCase(const Case& c, const Program& recorder, qint64 serverPid, int seconds, const QString& home)
@@ -230,12 +230,17 @@ SpanCost runCase(const Case& c, const Program& recorder, qint64 serverPid, int s
     if (a.ms >= 0) {
         clickDialogUnits(a.window, 24, c.radioY);
         clickDialogUnits(a.window, 74, 147);  // Start Recording
-        if (c.minimized)
-            clickDialogUnits(a.window, 274.5, 6);  // the window's minimize button
+        // Minimized as a window manager does it: the window asks (its
+        // minimize button), the manager unmaps it. The benchmark's X server
+        // has no window manager, so the benchmark unmaps it.
+        if (c.minimized) {
+            clickDialogUnits(a.window, 274.5, 6);
+            run("xdotool", {"windowunmap", QString::number(a.window)});
+        }
         sleepWithEvents(2000);
         cost = measure(a.process->processId(), serverPid, seconds);
-        // Stop (a minimized window stays mapped on a screen with no window
-        // manager, and takes the click).
+        if (c.minimized)
+            run("xdotool", {"windowmap", "--sync", QString::number(a.window)});
         clickDialogUnits(a.window, 148, 147);
     }
     finish(a);
@@ -256,7 +261,8 @@ void printRow(const QString& label, const SpanCost& s)
     printf("  %-34s %s %s | %s %s | %s | %s %s | %s\n", qPrintable(label), qPrintable(figure(p.cpu, 6, 2)),
            qPrintable(figure(p.wakes, 7, 1)), qPrintable(figure(v.cpu, 6, 2)), qPrintable(figure(v.wakes, 7, 1)),
            qPrintable(figure(together, 7, 1)), qPrintable(figure(p.mainCpu, 7, 2)),
-           qPrintable(figure(p.mainWakes, 6, 1)), qPrintable(p.busiest));
+           qPrintable(figure(p.mainWakes, 6, 1)),
+           qPrintable(p.busiest + (v.busiest.isEmpty() ? "" : "; server: " + v.busiest)));
     fflush(stdout);
 }
 
@@ -275,14 +281,17 @@ void cpuPart(const Program& recorder, const Program& floor, int seconds, const Q
     const std::vector<Case> cases = {
         {"recorder WAV 16-bit stereo 44100", 68.5},
         {"recorder WAV, window minimized", 68.5, {}, true},
-        {"parecord --latency-msec=100, WAV", 0, QStringList{"parecord", "--latency-msec=100"} + wav + QStringList{out + "-100.wav"}},
+        {"parecord --latency-msec=100, WAV", 0,
+         QStringList{"parecord", "--latency-msec=100"} + wav + QStringList{out + "-100.wav"}},
         {"parecord, WAV", 0, QStringList{"parecord"} + wav + QStringList{out + ".wav"}},
         {"recorder WMA 192 kbit/s 48000", 90},
-        {"ffmpeg -f pulse, wmav2", 0,
+        {"ffmpeg -f pulse, wmav2",
+         0,
          {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "48000", "-ac", "2", "-c:a",
           "wmav2", "-b:a", "192k", "-y", out + ".wma"}},
         {"recorder MP3 224 kbit/s 44100", 111},
-        {"ffmpeg -f pulse, libmp3lame", 0,
+        {"ffmpeg -f pulse, libmp3lame",
+         0,
          {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "44100", "-ac", "2", "-c:a",
           "libmp3lame", "-b:a", "224k", "-y", out + ".mp3"}},
     };
@@ -295,8 +304,8 @@ void cpuPart(const Program& recorder, const Program& floor, int seconds, const Q
         }
         printf("recording from the default source, %s, %d s each; CPU in %% of one core, wake-ups per second:\n",
                fixture ? "the tests' 20 ms reader on it too" : "each program alone on it, as on a desktop", seconds);
-        printf("  %-34s %6s %7s | %6s %7s | %7s | %6s %6s | %s\n", "program", "CPU", "wakes", "server", "wakes",
-               "both", "thread1", "wakes", "threads that woke most (wakes/s)");
+        printf("  %-34s %6s %7s | %6s %7s | %7s | %6s %6s | %s\n", "program", "CPU", "wakes", "server", "wakes", "both",
+               "thread1", "wakes", "threads that woke most (wakes/s)");
         SpanCost idle;
         {
             auto a = threadsOf(server.pid());

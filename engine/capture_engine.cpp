@@ -31,18 +31,9 @@ namespace {
 // may still be on its way).
 constexpr auto kQuiet = std::chrono::milliseconds(500);
 constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
-// How often the writer takes what has come and writes it (and, while nothing
-// comes, looks at the clock). The server's thread does not wake it for each
-// fragment: a wake-up costs more than copying a fragment, and the writer's
-// wake-ups would otherwise come as often as the fragments. What waits here is
-// lost when the process is killed: the WAV header's refresh period (see
-// FileSink::kRefreshMs) leaves as much unstated, so a killed WAV recording
-// loses about what it would lose without the wait; a WMA or MP3 one loses up
-// to this much more.
-constexpr auto kTick = std::chrono::milliseconds(FileSink::kRefreshMs);
-// For this long from the start the writer takes each delivery as it comes:
-// the first sound is in the file as soon as the encoder has a frame of it.
-constexpr auto kEagerStart = std::chrono::milliseconds(250);
+// The writer's shortest wait while the source is quiet, between questions to
+// the server.
+constexpr auto kQuietWait = std::chrono::milliseconds(50);
 
 int sampleBytes(SampleType type)
 {
@@ -59,11 +50,9 @@ int sampleBytes(SampleType type)
 
 // One recording: the encoder fed by a writer thread from what the record
 // stream's handler queues on the sound server's thread. The server's thread
-// only copies; encoding and file I/O never hold it up. The writer takes what
-// has come every kTick, all of it at once (see DeliveryQueue), after the
-// first kEagerStart, which it takes delivery by delivery; while nothing comes
-// it sleeps until the quiet is worth a question to the server, and the next
-// delivery wakes it.
+// only copies; encoding and file I/O never hold it up. Each delivery wakes
+// the writer (see DeliveryQueue); while nothing comes it sleeps until the
+// quiet is worth a question to the server.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -79,8 +68,7 @@ public:
     Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes,
             std::function<bool()> serverAnswers)
         : onEnded_(std::move(onEnded)), serverAnswers_(std::move(serverAnswers)),
-          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond),
-          queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
+          timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()), bytesPerSecond_(bytesPerSecond)
     {}
 
     // Hands over the encoder (its file is made) and starts writing.
@@ -247,11 +235,10 @@ private:
         using Clock = Timeline::Clock;
         Clock::time_point lastCame = Clock::now(), lastAsked = lastCame;
         for (;;) {
-            // Idle (nothing came at the last take, or nothing yet): until the
-            // next delivery, or the moment to ask the server about the quiet.
+            // Until the next delivery, or the moment to ask the server about
+            // the quiet.
             const auto wait =
-                queue_.idle() ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
-                              : Clock::duration(kTick);
+                std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kQuietWait);
             if (!queue_.take(batch_, wait))
                 break;
             try {
