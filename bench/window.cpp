@@ -240,6 +240,36 @@ void memoryPart(const std::vector<Program>& programs, const QString& home)
     fflush(stdout);
 }
 
+// When the elapsed-time field's text last changed, by the wall clock of the
+// elapsed part, and how late after its second each change came.
+struct Flips {
+    QElapsedTimer* wall = nullptr;
+    WNDPROC previous = nullptr;
+    std::string text;
+    std::vector<double> lateMs;  // per new text, after the second it shows
+};
+Flips g_flips;
+
+LRESULT CALLBACK watchElapsedText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SETTEXT && lParam && g_flips.wall && g_flips.wall->isValid()) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        if (g_flips.text != text) {
+            g_flips.text = text;
+            // The seconds the text shows (the recording is under an hour).
+            int minutes = 0, seconds = 0;
+            if (sscanf(text, "%dMin%dSec", &minutes, &seconds) != 2) {
+                minutes = 0;
+                sscanf(text, "%dSec", &seconds);
+            }
+            int shown = minutes * 60 + seconds;
+            if (shown > 0)
+                g_flips.lateMs.push_back(g_flips.wall->nsecsElapsed() / 1e6 - shown * 1000.0);
+        }
+    }
+    return CallWindowProc(g_flips.previous, hwnd, msg, wParam, lParam);
+}
+
 void elapsedPart(double minutes, const QString& home)
 {
     qputenv("HOME", home.toUtf8());
@@ -249,6 +279,10 @@ void elapsedPart(double minutes, const QString& home)
     AfxGetApp()->m_pMainWnd = &dlg;
     QElapsedTimer wall;
     QTimer::singleShot(500, [&] {
+        HWND field = dlg.GetDlgItem(IDC_ELAPSED)->m_hWnd;
+        g_flips.wall = &wall;
+        g_flips.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchElapsedText)));
         wall.start();
         dlg.GetDlgItem(IDC_START)->SendMessage(BM_CLICK, 0, 0);
     });
@@ -263,6 +297,12 @@ void elapsedPart(double minutes, const QString& home)
                "(target within 0.1%%)\n",
                minutes, (LPCTSTR)shown, ticks, tickSeconds, wallSeconds,
                100.0 * (tickSeconds - wallSeconds) / wallSeconds);
+        std::vector<double> late = g_flips.lateMs;
+        std::sort(late.begin(), late.end());
+        if (!late.empty())
+            printf("the shown seconds turned %zu times, after their second by: earliest %+.1f ms, median %+.1f ms, "
+                   "latest %+.1f ms (target 0 to +100 ms)\n",
+                   late.size(), late.front(), late[late.size() / 2], late.back());
         fflush(stdout);
         dlg.EndDialog(IDOK);
     });
