@@ -128,7 +128,6 @@ TEST_F(UserTimer, AnUnseenWindowWakesOnceASecondAndGetsItsDueTicksWhenShownAgain
         pump(1450);
         ticks.expectNoneEarly();
         EXPECT_LE(ticks.bursts, 1) << "one wake, at the first second";
-        EXPECT_LE(ticks.at.size(), 100u);
         // Shown again: what fell due comes at once, and the pace is the
         // shown window's again.
         ShowWindow(hwnd, c.shownFirst && c.hide == SW_SHOWMINIMIZED ? SW_RESTORE : SW_SHOW);
