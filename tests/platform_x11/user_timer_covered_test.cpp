@@ -55,8 +55,8 @@ const char* tickingClass()
 
 TEST(UserTimerCovered, AWhollyCoveredWindowWakesOnceASecondAndCatchesUpWhenUncovered)
 {
-    HWND below = CreateWindowEx(0, tickingClass(), "below", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, NULL, NULL, NULL,
-                                NULL);
+    HWND below =
+        CreateWindowEx(0, tickingClass(), "below", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, NULL, NULL, NULL, NULL);
     ASSERT_NE(below, nullptr);
     QTest::qWait(200);
     QElapsedTimer clock;
@@ -65,8 +65,8 @@ TEST(UserTimerCovered, AWhollyCoveredWindowWakesOnceASecondAndCatchesUpWhenUncov
     QTest::qWait(350);
     EXPECT_GE(g_bursts, 2) << "shown: a wake every 100 ms";
 
-    HWND above = CreateWindowEx(0, tickingClass(), "above", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL, NULL,
-                                NULL);
+    HWND above =
+        CreateWindowEx(0, tickingClass(), "above", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
     ASSERT_NE(above, nullptr);
     QTest::qWait(300);  // the server's report comes, a shown wake or two may pass
     const int burstsCovered = g_bursts;
