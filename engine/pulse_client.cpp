@@ -17,7 +17,7 @@ namespace {
 // the recording's writer, and what a killed recording loses is at most a
 // fragment (plus what the encoder holds).
 constexpr pa_usec_t kFirstFragmentUsec = 20 * 1000;
-constexpr pa_usec_t kFragmentUsec = 120 * 1000;
+constexpr pa_usec_t kFragmentUsec = 100 * 1000;
 constexpr pa_usec_t kFirstFragmentsUsec = 250 * 1000;
 
 class LoopLock {

@@ -108,7 +108,7 @@ public:
     void setActivePort(const SourceInfo& source, const std::string& port);
     // Opens a record stream on the source with the sample type, rate and
     // channel count, delivering fragments of about 20 ms for the first
-    // quarter second and of about 120 ms after it. Throws Error when the
+    // quarter second and of about 100 ms after it. Throws Error when the
     // server refuses.
     std::unique_ptr<RecordStream> record(const SourceInfo& source, SampleType sampleType, int rate, int channels,
                                          RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
