@@ -57,30 +57,14 @@ struct TickLog {
     }
 };
 
-class UserTimer : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        for (HWND h : created)
-            if (IsWindow(h))
-                DestroyWindow(h);
-        handler() = nullptr;
-        pump();
-    }
-    HWND top(DWORD style = WS_POPUP)
-    {
-        HWND hwnd = CreateWindowEx(0, recordingClass(), "top", style, 10, 10, 200, 120, NULL, NULL, NULL, NULL);
-        created.push_back(hwnd);
-        return hwnd;
-    }
-    std::vector<HWND> created;
-};
+// The timers are set on top-level windows of the recording class.
+using UserTimer = RecordingWindowsTest;
 
 }  // namespace
 
 TEST_F(UserTimer, AShownWindowGetsEveryPeriodInOrderInBurstsTenTimesASecond)
 {
-    HWND hwnd = top(WS_POPUP | WS_VISIBLE);
+    HWND hwnd = top(200, 120, WS_POPUP | WS_VISIBLE);
     pump(50);
     TickLog ticks;
     ticks.slowEvery = 10;  // the periods a slow handler takes are made up
@@ -116,7 +100,7 @@ TEST_F(UserTimer, AnUnseenWindowWakesOnceASecondAndGetsItsDueTicksWhenShownAgain
     for (const Case& c : {Case{"never shown", false, SW_HIDE}, Case{"minimized", true, SW_SHOWMINIMIZED},
                           Case{"hidden", true, SW_HIDE}}) {
         SCOPED_TRACE(c.how);
-        HWND hwnd = top(c.shownFirst ? WS_POPUP | WS_VISIBLE : WS_POPUP);
+        HWND hwnd = top(200, 120, c.shownFirst ? WS_POPUP | WS_VISIBLE : WS_POPUP);
         pump(50);
         if (c.shownFirst) {
             ShowWindow(hwnd, c.hide);
@@ -147,7 +131,7 @@ TEST_F(UserTimer, AnUnseenWindowWakesOnceASecondAndGetsItsDueTicksWhenShownAgain
 
 TEST_F(UserTimer, TimersDieWithTheirWindow)
 {
-    HWND hwnd = top(WS_POPUP | WS_VISIBLE);
+    HWND hwnd = top(200, 120, WS_POPUP | WS_VISIBLE);
     SetTimer(hwnd, 3, 10, NULL);
     DestroyWindow(hwnd);
     log().clear();

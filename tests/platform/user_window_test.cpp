@@ -13,27 +13,8 @@ using namespace usertest;
 
 namespace {
 
-class UserWindow : public ::testing::Test {
+class UserWindow : public RecordingWindowsTest {
 protected:
-    void SetUp() override
-    {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override
-    {
-        for (HWND h : created)
-            if (IsWindow(h))
-                DestroyWindow(h);
-        handler() = nullptr;
-        pump();
-    }
-    HWND top(int w = 200, int h = 120, DWORD style = WS_POPUP)
-    {
-        HWND hwnd = CreateWindowEx(0, recordingClass(), "top", style, 10, 10, w, h, NULL, NULL, NULL, NULL);
-        created.push_back(hwnd);
-        return hwnd;
-    }
     HWND child(HWND parent, const char* cls, const char* text, DWORD style, int id, RECT r = {10, 10, 110, 40})
     {
         return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
