@@ -44,7 +44,6 @@ const char* tickingClass()
         WNDCLASS wc{};
         wc.lpfnWndProc = tickingProc;
         wc.lpszClassName = "CoveredTestWnd";
-        wc.hbrBackground = CreateSolidBrush(RGB(200, 40, 40));
         RegisterClass(&wc);
         done = true;
     }
