@@ -80,7 +80,7 @@ struct PacedServer {
         setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
-            up = run({"pactl", "info"});
+            up = access(socket.c_str(), F_OK) == 0 && run({"pactl", "info"});
             if (!up)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
