@@ -52,7 +52,9 @@ int sampleBytes(SampleType type)
 // stream's handler queues on the sound server's thread. The server's thread
 // only copies; encoding and file I/O never hold it up. Each delivery wakes
 // the writer (see DeliveryQueue); while nothing comes it sleeps until the
-// quiet is worth a question to the server.
+// quiet is worth a question to the server. After a hiccup the sound that
+// comes is held back until the timeline tells how much of the quiet was a
+// hole, and written then with that much silence in its place.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the

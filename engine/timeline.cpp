@@ -1,7 +1,6 @@
 #include "timeline.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quorvel::engine {
 
@@ -52,11 +51,13 @@ bool Timeline::delivered(Clock::time_point at, size_t bytes)
         return false;
     }
     if (holeLags_.empty()) {
-        holeBegan_ = at;
-        holeLowest_ = std::numeric_limits<int64_t>::max();
-    }
-    if (holeLags_.empty() || lag < holeLowest_ - bytesOf(kJitter))
+        holeBegan_ = holeLowered_ = at;
+        holeLowest_ = holeMark_ = lag;
+    } else if (lag < holeMark_ - bytesOf(kJitter)) {
+        // Still catching up, however small the steps.
+        holeMark_ = lag;
         holeLowered_ = at;
+    }
     holeLowest_ = std::min(holeLowest_, lag);
     holeLags_.push_back(lag);
     return true;

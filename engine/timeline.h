@@ -33,9 +33,9 @@ public:
 
     // A lag this much above the floor begins a hole.
     static constexpr auto kLate = std::chrono::milliseconds(200);
-    // A hole is settled once the lowest lag since it began has stood (no
-    // delivery lowered it by more than kJitter) for kSettle, or kSettleLimit
-    // after it began whatever the lags do.
+    // A hole is settled once the lag has stopped falling (it fell by no more
+    // than kJitter in kSettle: the backlog is in and the sound comes at its
+    // pace), or kSettleLimit after it began whatever the lags do.
     static constexpr auto kSettle = std::chrono::milliseconds(500);
     static constexpr auto kJitter = std::chrono::milliseconds(10);
     static constexpr auto kSettleLimit = std::chrono::seconds(10);
@@ -100,7 +100,9 @@ private:
     Clock::time_point holeBegan_;
     std::vector<int64_t> holeLags_;  // of the hole's deliveries, in order
     int64_t holeLowest_ = 0;
-    Clock::time_point holeLowered_;  // when a delivery last lowered it
+    // The lag when it last fell by more than kJitter, and when that was.
+    int64_t holeMark_ = 0;
+    Clock::time_point holeLowered_;
 };
 
 }  // namespace quorvel::engine
