@@ -86,8 +86,10 @@ bool whollyCovered(QWidget* topLevel)
     auto& covered = filter()->covered;
     auto it = covered.find(window);
     if (it == covered.end()) {
-        // Until the server's first report the window counts as shown.
+        // Until the server's first report the window counts as shown. The
+        // entry goes with the window: X reuses the ids of destroyed windows.
         covered[window] = false;
+        QObject::connect(handle, &QObject::destroyed, [window] { filter()->covered.erase(window); });
         askForVisibility(c, window);
         return false;
     }
