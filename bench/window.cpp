@@ -1,8 +1,8 @@
 // Benchmark of the main window (a program, not a test; it prints figures).
 //
-//   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K]
+//   bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K]
 //                [--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S]
-//                [--minutes M]
+//                [--minutes M] [--sources alone,fixture]
 //
 // Needs an X server (DISPLAY) with the DAMAGE extension and a sound server
 // with a default source, as scripts/test.sh provides them (bench/run.sh starts
@@ -25,13 +25,22 @@
 //         report was taken from the connection, before the grab.
 // memory  Anonymous resident memory (RssAnon) 2 s after each program's window
 //         painted, three runs each in turn, medians.
-// cpu     CPU time of the recorder while it records S seconds (default 20)
-//         of each format from the default source, the whole process and its
-//         window thread, beside parecord (WAV) and the ffmpeg command line
-//         (WMA, MP3) recording the same source for the same span.
+// cpu     CPU and wake-ups of the recorder while it records S seconds
+//         (default 20) of each format from the default source, WAV also with
+//         its window minimized, beside parecord (WAV, at its default latency
+//         and at 100 ms) and the ffmpeg command line (WMA, MP3) recording the
+//         same source for the same span; the sound server's share beside
+//         each. Every source setting of --sources (default alone,fixture)
+//         runs on a sound server of the benchmark's own: "alone", the program
+//         is its source's only reader, as on a desktop; "fixture", the tests'
+//         20 ms reader is on it too (recording_cost.cpp).
 // elapsed The window, run in this process with the real capture control,
 //         records for M minutes (default 10); the time it shows, and its tick
-//         count / 100, against the wall time since Start.
+//         count / 100, against the wall time since Start; and how late after
+//         each wall-clock second since Start the shown text turned to it.
+// tick    The window's own work per tick of its elapsed-time timer: the
+//         main window in this process (not recording) is sent 200,000
+//         WM_TIMER messages, as the timer delivers them; time per tick.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
@@ -54,6 +63,7 @@
 #include "capture_control.h"
 #include "resource.h"
 #include "recorder_dlg.h"
+#include "window_programs.h"
 #include "window_watch.h"
 
 namespace {
@@ -64,6 +74,10 @@ public:
 };
 CBenchApp theBenchApp;
 
+}  // namespace
+
+namespace benchwin {
+
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -71,20 +85,6 @@ QString run(const QString& program, const QStringList& args)
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
-
-// A program of the comparison, and the name of the window it shows.
-struct Program {
-    QString label;
-    QString path;
-    QString window;
-    QStringList args = {};
-};
-
-struct Launched {
-    double ms = -1;
-    QProcess* process = nullptr;
-    WId window = 0;
-};
 
 // The benchmark's own X connection, on which it sees the programs' windows.
 WindowWatch& watch()
@@ -157,32 +157,6 @@ long statusKb(qint64 pid, const char* field)
     return -1;
 }
 
-// Nanoseconds a thread has run (the scheduler's own count).
-double threadCpuNs(qint64 pid, qint64 tid)
-{
-    QFile f(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').first().toDouble();
-}
-
-// Nanoseconds the whole process has run: its live threads, and those that
-// ended (the process's own count, in clock ticks, less its live threads').
-struct CpuSample {
-    double processNs = 0;
-    double mainThreadNs = 0;
-};
-
-CpuSample cpuOf(qint64 pid)
-{
-    CpuSample s;
-    QDir tasks(QString("/proc/%1/task").arg(pid));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.processNs += threadCpuNs(pid, tid.toLongLong());
-    s.mainThreadNs = threadCpuNs(pid, pid);
-    return s;
-}
-
 // Clicks a point of the window given in dialog units (the window is 293 x
 // 178.86: the template's 168 units and the caption's 19 pixels that its client
 // area took over).
@@ -214,6 +188,12 @@ bool onPath(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty() || QFileInfo(program).isExecutable();
 }
+
+}  // namespace benchwin
+
+using namespace benchwin;
+
+namespace {
 
 void launchPart(const std::vector<Program>& programs, int runs, const QString& home)
 {
@@ -262,107 +242,34 @@ void memoryPart(const std::vector<Program>& programs, const QString& home)
     fflush(stdout);
 }
 
-// CPU of a running process over a span, whole and its first thread, in % of
-// one core.
-struct CpuShare {
-    double process = -1;
-    double mainThread = -1;
+// When the elapsed-time field's text last changed, by the wall clock of the
+// elapsed part, and how late after its second each change came.
+struct Flips {
+    QElapsedTimer* wall = nullptr;
+    WNDPROC previous = nullptr;
+    std::string text;
+    std::vector<double> lateMs;  // per new text, after the second it shows
 };
+Flips g_flips;
 
-CpuShare measureCpu(qint64 pid, int seconds)
+LRESULT CALLBACK watchElapsedText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    CpuSample a = cpuOf(pid);
-    QElapsedTimer t;
-    t.start();
-    sleepWithEvents(seconds * 1000);
-    CpuSample b = cpuOf(pid);
-    double wallNs = t.nsecsElapsed();
-    return {100.0 * (b.processNs - a.processNs) / wallNs, 100.0 * (b.mainThreadNs - a.mainThreadNs) / wallNs};
-}
-
-// A command line that records the default source; its CPU over the span.
-CpuShare commandCpu(const QStringList& command, int seconds)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForStarted(5000))
-        return {};
-    sleepWithEvents(2000);  // settled, as the recorder is
-    CpuShare share = measureCpu(p.processId(), seconds);
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-    return share;
-}
-
-void cpuPart(const Program& recorder, const Program& floor, int seconds, const QString& home)
-{
-    printf("CPU while recording from the default source, %d s, %% of one core:\n", seconds);
-    fflush(stdout);
-    // The floor of each format: what a ticking window costs on this stack
-    // (the floor dialog with the 10 ms timer that the elapsed time needs,
-    // setting its label) plus what a command-line recorder costs for the
-    // same recording (parecord, ffmpeg reading the server).
-    Program ticking = floor;
-    ticking.args = {"--timer"};
-    Launched f = launch(ticking, home);
-    CpuShare tick;
-    if (f.ms >= 0) {
-        sleepWithEvents(2000);
-        tick = measureCpu(f.process->processId(), seconds);
-    }
-    finish(f);
-    printf("  floor dialog ticking a 10 ms timer: %.2f (window thread %.2f)\n", tick.process, tick.mainThread);
-    printf("  %-24s %9s %13s   %-28s %9s %9s %7s\n", "format", "recorder", "window thread", "recording beside it", "it",
-           "floor", "ratio");
-    fflush(stdout);
-    struct Case {
-        const char* name;
-        double radioY;
-        const char* other;
-        QStringList command;
-    };
-    const QString out = home + "/cpu-other";
-    std::vector<Case> cases = {
-        {"WAV 16-bit stereo 44100",
-         68.5,
-         "parecord",
-         {"parecord", "--rate=44100", "--channels=2", "--format=s16le", "--file-format=wav", out + ".wav"}},
-        {"WMA 192 kbit/s 48000",
-         90,
-         "ffmpeg -f pulse, wmav2",
-         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "48000", "-ac", "2", "-c:a",
-          "wmav2", "-b:a", "192k", "-y", out + ".wma"}},
-        {"MP3 224 kbit/s 44100",
-         111,
-         "ffmpeg -f pulse, libmp3lame",
-         {"ffmpeg", "-nostdin", "-v", "error", "-f", "pulse", "-i", "default", "-ar", "44100", "-ac", "2", "-c:a",
-          "libmp3lame", "-b:a", "224k", "-y", out + ".mp3"}},
-    };
-    for (const Case& c : cases) {
-        CpuShare ours;
-        Launched a = launch(recorder, home);
-        if (a.ms >= 0) {
-            clickDialogUnits(a.window, 24, c.radioY);
-            clickDialogUnits(a.window, 74, 147);  // Start Recording
-            sleepWithEvents(2000);
-            ours = measureCpu(a.process->processId(), seconds);
-            clickDialogUnits(a.window, 148, 147);  // Stop
+    if (msg == WM_SETTEXT && lParam && g_flips.wall && g_flips.wall->isValid()) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        if (g_flips.text != text) {
+            g_flips.text = text;
+            // The seconds the text shows (the recording is under an hour).
+            int minutes = 0, seconds = 0;
+            if (sscanf(text, "%dMin%dSec", &minutes, &seconds) != 2) {
+                minutes = 0;
+                sscanf(text, "%dSec", &seconds);
+            }
+            int shown = minutes * 60 + seconds;
+            if (shown > 0)
+                g_flips.lateMs.push_back(g_flips.wall->nsecsElapsed() / 1e6 - shown * 1000.0);
         }
-        finish(a);
-        CpuShare theirs;
-        if (onPath(c.command.first()))
-            theirs = commandCpu(c.command, seconds);
-        double floorShare = tick.process + theirs.process;
-        printf("  %-24s %9.2f %13.2f   %-28s %9.2f %9.2f %7.2f\n", c.name, ours.process, ours.mainThread, c.other,
-               theirs.process, floorShare, ratio(ours.process, floorShare));
-        fflush(stdout);
     }
-    printf("  (floor: the ticking dialog plus the recording beside it; ratio: recorder / floor)\n");
-    fflush(stdout);
+    return CallWindowProc(g_flips.previous, hwnd, msg, wParam, lParam);
 }
 
 void elapsedPart(double minutes, const QString& home)
@@ -374,6 +281,10 @@ void elapsedPart(double minutes, const QString& home)
     AfxGetApp()->m_pMainWnd = &dlg;
     QElapsedTimer wall;
     QTimer::singleShot(500, [&] {
+        HWND field = dlg.GetDlgItem(IDC_ELAPSED)->m_hWnd;
+        g_flips.wall = &wall;
+        g_flips.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchElapsedText)));
         wall.start();
         dlg.GetDlgItem(IDC_START)->SendMessage(BM_CLICK, 0, 0);
     });
@@ -388,6 +299,37 @@ void elapsedPart(double minutes, const QString& home)
                "(target within 0.1%%)\n",
                minutes, (LPCTSTR)shown, ticks, tickSeconds, wallSeconds,
                100.0 * (tickSeconds - wallSeconds) / wallSeconds);
+        std::vector<double> late = g_flips.lateMs;
+        std::sort(late.begin(), late.end());
+        if (!late.empty())
+            printf("the shown seconds turned %zu times, after their second by: earliest %+.1f ms, median %+.1f ms, "
+                   "latest %+.1f ms (target 0 to +100 ms)\n",
+                   late.size(), late.front(), late[late.size() / 2], late.back());
+        fflush(stdout);
+        dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    AfxGetApp()->m_pMainWnd = NULL;
+}
+
+void tickPart(const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    quorvel::control::RegisterCaptureControl();
+    AfxEnableControlContainer();
+    CRecorderDlg dlg;
+    AfxGetApp()->m_pMainWnd = &dlg;
+    QTimer::singleShot(300, [&] {
+        const int count = 200000;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; i++)
+            dlg.SendMessage(WM_TIMER, 1, 0);
+        double us = t.nsecsElapsed() / 1e3 / count;
+        CString shown;
+        dlg.GetDlgItem(IDC_ELAPSED)->GetWindowText(shown);
+        printf("the window's work per elapsed-time tick: %.2f us (%d ticks, shown \"%s\"; goal a few us)\n", us, count,
+               (LPCTSTR)shown);
         fflush(stdout);
         dlg.EndDialog(IDOK);
     });
@@ -407,6 +349,7 @@ int main(int argc, char** argv)
     QString floor = QCoreApplication::applicationDirPath() + "/bench_floor";
     Program other{"mhwaveedit", "mhwaveedit", "mhWaveEdit"};
     QStringList parts = {"launch", "memory", "cpu"};
+    QStringList sources = {"alone", "fixture"};
     int runs = 11, cpuSeconds = 20;
     double minutes = 10;
     for (int i = 1; i < argc; i++) {
@@ -422,6 +365,8 @@ int main(int argc, char** argv)
             runs = atoi(argv[++i]);
         } else if (a == "--cpu-seconds" && i + 1 < argc) {
             cpuSeconds = atoi(argv[++i]);
+        } else if (a == "--sources" && i + 1 < argc) {
+            sources = QString(argv[++i]).split(',');
         } else if (a == "--minutes" && i + 1 < argc) {
             minutes = atof(argv[++i]);
         } else if (!a.startsWith("--")) {
@@ -432,8 +377,9 @@ int main(int argc, char** argv)
         }
     }
     if (recorder.isEmpty() || runs < 1) {
-        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed] [--runs K] "
-                        "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M]\n");
+        fprintf(stderr, "usage: bench_window <quorvel-recorder> [--parts launch,memory,cpu,elapsed,tick] [--runs K] "
+                        "[--floor PROGRAM] [--other PROGRAM WINDOW-NAME] [--cpu-seconds S] [--minutes M] "
+                        "[--sources alone,fixture]\n");
         return 2;
     }
     if ((parts.contains("launch") || parts.contains("memory") || parts.contains("cpu")) && !watch().ok()) {
@@ -454,8 +400,10 @@ int main(int argc, char** argv)
     if (parts.contains("memory"))
         memoryPart(programs, home.path());
     if (parts.contains("cpu"))
-        cpuPart(programs[0], programs[1], cpuSeconds, home.path());
+        cpuPart(programs[0], programs[1], cpuSeconds, home.path(), sources);
     if (parts.contains("elapsed") && minutes > 0)
         elapsedPart(minutes, home.path());
+    if (parts.contains("tick"))
+        tickPart(home.path());
     return 0;
 }

@@ -43,8 +43,10 @@ set(qt_allowed
   tests/recorder_x11/
   bench/lists.cpp
   bench/floor.cpp
+  bench/recording_cost.cpp
   bench/skin_button.cpp
   bench/window.cpp
+  bench/window_programs.h
   tools/)
 set(public_dirs platform/include engine/include engine/control/include)
 set(audio_allowed engine/)

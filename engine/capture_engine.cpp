@@ -33,18 +33,13 @@ namespace {
 // may still be on its way).
 constexpr auto kQuiet = std::chrono::milliseconds(500);
 constexpr auto kStillOnItsWay = std::chrono::milliseconds(100);
-// How often the writer takes what has come and writes it (and, while nothing
-// comes, looks at the clock). The server's thread does not wake it for each
-// fragment: a wake-up costs more than copying a fragment, and the writer's
-// wake-ups would otherwise come as often as the fragments. What waits here is
-// lost when the process is killed: the WAV header's refresh period (see
-// FileSink::kRefreshMs) leaves as much unstated, so a killed WAV recording
-// loses about what it would lose without the wait; a WMA or MP3 one loses up
-// to this much more.
-constexpr auto kTick = std::chrono::milliseconds(FileSink::kRefreshMs);
-// For this long from the start the writer takes each delivery as it comes:
-// the first sound is in the file as soon as the encoder has a frame of it.
-constexpr auto kEagerStart = std::chrono::milliseconds(250);
+// The writer's shortest wait while the source is quiet, between questions to
+// the server.
+constexpr auto kQuietWait = std::chrono::milliseconds(50);
+// While a lost stream is waited for, the writer writes the silence that
+// stands for it this often, as often as a WAV header is refreshed, so that
+// the file states its length at every moment of the wait.
+constexpr auto kWaitingTick = std::chrono::milliseconds(FileSink::kRefreshMs);
 
 int sampleBytes(SampleType type)
 {
@@ -61,13 +56,11 @@ int sampleBytes(SampleType type)
 
 // One recording: the encoder fed by a writer thread from what the record
 // stream's handler queues on the sound server's thread. The server's thread
-// only copies; encoding and file I/O never hold it up. The writer takes what
-// has come every kTick, all of it at once (see DeliveryQueue), after the
-// first kEagerStart, which it takes delivery by delivery; while nothing comes
-// it sleeps until the quiet is worth a question to the server, and the next
-// delivery wakes it. After a hiccup the sound that comes is held back until
-// the timeline tells how much of the quiet was a hole, and written then with
-// that much silence in its place.
+// only copies; encoding and file I/O never hold it up. Each delivery wakes
+// the writer (see DeliveryQueue); while nothing comes it sleeps until the
+// quiet is worth a question to the server. After a hiccup the sound that
+// comes is held back until the timeline tells how much of the quiet was a
+// hole, and written then with that much silence in its place.
 //
 // The stream is opened before the file: a start that the sound server refuses
 // leaves an existing file of the same name untouched. What arrives before the
@@ -85,7 +78,7 @@ public:
     // bytesPerSecond and frameBytes of the stream's sample layout.
     Session(CaptureEngine::EndHandler onEnded, int64_t bytesPerSecond, int frameBytes)
         : onEnded_(std::move(onEnded)), timeline_(bytesPerSecond, frameBytes, Timeline::Clock::now()),
-          bytesPerSecond_(bytesPerSecond), queue_(static_cast<size_t>(bytesPerSecond * kEagerStart.count() / 1000))
+          bytesPerSecond_(bytesPerSecond)
     {}
 
     // The stream is opened again on `device`, when it dies, by `open`.
@@ -323,14 +316,13 @@ private:
         Clock::time_point lastCame = Clock::now(), lastAsked = lastCame;
         bool waitBegan = false;  // the writer has seen the wait under way
         for (;;) {
-            // Idle (nothing came at the last take, or nothing yet): until the
-            // next delivery, or the moment to ask the server about the quiet;
-            // while a lost stream is waited for, every tick.
+            // Until the next delivery, or the moment to ask the server about
+            // the quiet; while a lost stream is waited for, every
+            // kWaitingTick.
             const bool waiting = reconnection_->waiting();
             const auto wait =
-                queue_.idle() && !waiting
-                    ? std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kTick)
-                    : Clock::duration(kTick);
+                waiting ? Clock::duration(kWaitingTick)
+                        : std::max<Clock::duration>(std::max(lastCame, lastAsked) + kQuiet - Clock::now(), kQuietWait);
             if (!waiting)
                 waitBegan = false;
             if (!queue_.take(batch_, wait))

@@ -1,7 +1,5 @@
 #include "delivery_queue.h"
 
-#include <algorithm>
-
 namespace quorvel::engine {
 
 void DeliveryQueue::push(const void* data, size_t bytes, Clock::time_point at)
@@ -13,13 +11,8 @@ void DeliveryQueue::push(const void* data, size_t bytes, Clock::time_point at)
         pending_.bytes.insert(pending_.bytes.end(), static_cast<const uint8_t*>(data),
                               static_cast<const uint8_t*>(data) + bytes);
     pending_.deliveries.push_back({data ? bytes : 0, data ? 0 : bytes, at});
-    const bool eager = eagerBytes_ > 0;
-    eagerBytes_ -= std::min(eagerBytes_, bytes);
-    if (idle_ || eager) {
-        idle_ = false;
-        wake_ = true;
-        ready_.notify_one();
-    }
+    wake_ = true;
+    ready_.notify_one();
 }
 
 void DeliveryQueue::close()
@@ -49,14 +42,7 @@ bool DeliveryQueue::take(Batch& batch, Clock::duration wait)
     // The emptied buffers of the last batch take the place of those taken.
     batch.bytes.swap(pending_.bytes);
     batch.deliveries.swap(pending_.deliveries);
-    idle_ = batch.empty();
     return true;
-}
-
-bool DeliveryQueue::idle() const
-{
-    std::lock_guard lock(mutex_);
-    return idle_;
 }
 
 }  // namespace quorvel::engine

@@ -1,10 +1,8 @@
 // What a record stream delivers, handed from the sound server's thread to the
-// recording's writer in batches. Waking a thread costs more than copying a
-// fragment, so the server's thread does not wake the writer for each one: the
-// writer takes everything queued when its wait ends, and a delivery wakes it
-// only when its last take found nothing, and each one while the first
-// moments of the recording come (so that its first sound reaches the file at
-// once, whatever the encoder needs before it has a frame to write). Closing
+// recording's writer. Each delivery wakes the writer, which takes everything
+// queued by then: the stream's fragments are long (see PulseClient::record),
+// so the writer wakes no more often than the server's thread, and what a
+// killed recording loses is what the server had not yet delivered. Closing
 // wakes it too, and what was queued before is still taken.
 #pragma once
 
@@ -35,10 +33,6 @@ public:
         bool empty() const { return deliveries.empty(); }
     };
 
-    // Each delivery wakes the taker until this many bytes (sound and holes)
-    // have come.
-    explicit DeliveryQueue(size_t eagerBytes = 0) : eagerBytes_(eagerBytes) {}
-
     // On the server's thread: queues a delivery (data null for a hole of
     // that many bytes) that came at `at`. Ignored once closed.
     void push(const void* data, size_t bytes, Clock::time_point at);
@@ -53,15 +47,11 @@ public:
     // buffers have grown). False, with nothing taken, once the queue is
     // closed and empty.
     bool take(Batch& batch, Clock::duration wait);
-    // Whether the last take found nothing: the next delivery wakes the taker.
-    bool idle() const;
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable ready_;
     Batch pending_;
-    size_t eagerBytes_;  // what is left of the start's eager deliveries
-    bool idle_ = true;
     bool wake_ = false;
     bool closed_ = false;
 };

@@ -4,14 +4,21 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quorvel::engine {
 namespace {
 
-// The fragment size asked of the server: data arrive every ~20 ms instead of
-// in the server's default two-second fragments.
-constexpr pa_usec_t kFragmentUsec = 20 * 1000;
+// The fragment sizes asked of the server, instead of its default two-second
+// fragments. The first moments of a recording come in short ones, so that
+// its first sound reaches the file at once; then the stream asks for long
+// ones: each fragment wakes the server, this process's connection thread and
+// the recording's writer, and what a killed recording loses is at most a
+// fragment (plus what the encoder holds).
+constexpr pa_usec_t kFirstFragmentUsec = 20 * 1000;
+constexpr pa_usec_t kFragmentUsec = 100 * 1000;
+constexpr pa_usec_t kFirstFragmentsUsec = 250 * 1000;
 
 class LoopLock {
 public:
@@ -472,7 +479,9 @@ std::unique_ptr<RecordStream> PulseClient::record(const SourceInfo& source, Samp
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &layout));
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFirstFragmentUsec, &layout));
+    rs->firstBytesLeft_ = pa_usec_to_bytes(kFirstFragmentsUsec, &layout);
+    rs->fragmentBytes_ = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &layout));
     // Not moved elsewhere when the source goes away: the recording ends.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(rs->stream_, source.name.c_str(), &attr, flags) < 0)
@@ -556,7 +565,26 @@ void RecordStream::readAvailable()
         if (onData_)
             onData_(data, bytes);
         pa_stream_drop(stream_);
+        if (firstBytesLeft_ > 0) {
+            firstBytesLeft_ -= std::min(firstBytesLeft_, bytes);
+            if (firstBytesLeft_ == 0)
+                askForLongFragments();
+        }
     }
+}
+
+void RecordStream::askForLongFragments()
+{
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(-1);
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = fragmentBytes_;
+    // Nothing waits for the answer: the fragments grow when the server has
+    // made the change.
+    if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr))
+        pa_operation_unref(op);
 }
 
 }  // namespace quorvel::engine

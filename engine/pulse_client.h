@@ -81,13 +81,17 @@ private:
     static void stateCallback(pa_stream* s, void* self);
     static void readCallback(pa_stream* s, size_t bytes, void* self);
     void readAvailable();
-    void closeLocked();  // with the main loop's lock held
+    void askForLongFragments();  // on the main loop's thread
+    void closeLocked();          // with the main loop's lock held
 
     PulseClient& client_;
     pa_stream* stream_ = nullptr;
     DataHandler onData_;
     EndHandler onEnd_;
     bool ended_ = false;
+    // The short first fragments still to come, and the long ones' size.
+    size_t firstBytesLeft_ = 0;
+    uint32_t fragmentBytes_ = 0;
 };
 
 // The engine's connection to the sound server. The source list and the
@@ -120,8 +124,9 @@ public:
     // Makes the port the source's active one.
     virtual void setActivePort(const SourceInfo& source, const std::string& port);
     // Opens a record stream on the source with the sample type, rate and
-    // channel count, delivering fragments of about 20 ms. Throws Error when
-    // the server refuses.
+    // channel count, delivering fragments of about 20 ms for the first
+    // quarter second and of about 100 ms after it. Throws Error when the
+    // server refuses.
     std::unique_ptr<RecordStream> record(const SourceInfo& source, SampleType sampleType, int rate, int channels,
                                          RecordStream::DataHandler onData, RecordStream::EndHandler onEnd);
 

@@ -138,9 +138,14 @@ State* stateOf(Window* w)
 std::vector<Window*> allWindows();
 // The children of a window, in creation (z) order.
 std::vector<Window*> childrenOf(HWND hwnd);
-// The first child of a window with that id, or null; allocates nothing (a
-// dialog looks its controls up by id many times a second).
+// The first child of a window with that id, or null: a look-up in an index
+// of the children by parent and id (a dialog looks its controls up by id many
+// times a second). A window's entry is made when it is created and follows
+// every change of its parent or id (indexChild after it, unindexChild
+// before it).
 Window* childWithId(HWND hwnd, int id);
+void indexChild(Window* w);
+void unindexChild(Window* w);
 // The run of siblings that forms a control's group: from the nearest one at
 // or before it with WS_GROUP up to the next one with it ({w} alone when it
 // has no parent).
@@ -203,8 +208,13 @@ QEvent* currentEvent(Window* w, UINT msg);
 // The window title follows the window text, and the window repaints.
 void textChanged(Window* w);
 
-// Timers and mouse tracking.
+// Timers and mouse tracking. A window that may have come onto the screen
+// (painted, restored) wakes the timers that waited for it at the slow pace.
 void killAllTimers(Window* w);
+void windowMayShow();
+// Whether the window system reports a top-level window wholly covered by
+// others (X11 without a compositor; false wherever it cannot tell).
+bool whollyCovered(QWidget* topLevel);
 void mouseLeft(Window* w);
 
 // System menu and moving.

@@ -10,12 +10,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 namespace platform::user {
 
 namespace {
 
 std::map<HWND, Window*> g_windows;  // ordered by handle: creation order
+// The children by parent and id, and within those by handle: the first is
+// the one created first, as a scan of the table in creation order finds it.
+std::set<std::tuple<HWND, int, HWND>> g_childIds;
 uintptr_t g_nextHandle = 1;
 CreateHook g_createHook = nullptr;
 
@@ -42,6 +47,7 @@ void release(Window* w)
         dialog->ownedFont = nullptr;
     }
     forgetFocusOf(w->hwnd);
+    unindexChild(w);
     g_windows.erase(w->hwnd);
     if (w->host)
         w->host->hwnd = nullptr;
@@ -119,10 +125,22 @@ std::vector<Window*> childrenOf(HWND hwnd)
 
 Window* childWithId(HWND hwnd, int id)
 {
-    for (auto& [h, w] : g_windows)
-        if (w->parent == hwnd && w->id == id)
-            return w;
-    return nullptr;
+    auto it = g_childIds.lower_bound({hwnd, id, nullptr});
+    if (it == g_childIds.end() || std::get<0>(*it) != hwnd || std::get<1>(*it) != id)
+        return nullptr;
+    return peek(std::get<2>(*it));
+}
+
+void indexChild(Window* w)
+{
+    if (w->parent)
+        g_childIds.insert({w->parent, w->id, w->hwnd});
+}
+
+void unindexChild(Window* w)
+{
+    if (w->parent)
+        g_childIds.erase({w->parent, w->id, w->hwnd});
 }
 
 Window* rootOf(Window* w)
@@ -249,6 +267,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         sizeTopLevel(w, QSize(std::max(cx, 1), std::max(cy, 1)));
     }
     g_windows[w->hwnd] = w;
+    indexChild(w);
     textChanged(w);
     if (isControlClass(cls))
         applyControlStyle(w);
@@ -380,7 +399,9 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
         return old;
     }
     case GWL_ID:
+        unindexChild(w);
         w->id = int(value);
+        indexChild(w);
         return old;
     case GWLP_WNDPROC:
         w->proc = reinterpret_cast<WNDPROC>(value);

@@ -291,6 +291,7 @@ bool routeEvent(HostBase* host, QEvent* e)
         return false;
     switch (e->type()) {
     case QEvent::Paint: {
+        windowMayShow();
         QPaintEvent* saved = w->paintEvent;
         QPainter* savedPainter = w->painter;
         HDC savedDC = w->paintDC;
@@ -346,6 +347,7 @@ bool routeEvent(HostBase* host, QEvent* e)
             else
                 w->style &= ~DWORD(WS_MINIMIZE);
         }
+        windowMayShow();
         return false;
     case QEvent::Close:
         e->ignore();

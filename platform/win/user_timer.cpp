@@ -1,14 +1,35 @@
 // Window timers and mouse tracking.
 //
-// A timer keeps its own clock: at every Qt tick it delivers one WM_TIMER for
-// each period that has fully elapsed since it was set and was not delivered
-// yet. Qt drops ticks that come late; counting periods instead means that a
-// count of WM_TIMER messages follows wall time.
+// What a timer promises: one WM_TIMER (or call of its procedure) for every
+// period that has fully elapsed since it was set, in order, so that a count
+// of them follows wall time however late they come; never one early. What it
+// does not promise is when each is delivered: the timer keeps its own clock
+// and wakes only so often, delivering at each wake every period that fell due
+// meanwhile, one message after another.
+//
+// - While its window shows on the screen (and for a timer of no window), a
+//   timer wakes at its period or, for a period under 100 ms, every 100 ms
+//   (at the multiple of the period that reaches it): a 10 ms timer's hundredth
+//   tick comes within a few milliseconds of its second, as a display that
+//   changes once a second needs, and the program wakes ten times a second
+//   instead of a hundred.
+// - While its top-level window is hidden, minimized or not exposed (the
+//   window system draws none of it; on X11 without a compositor also a window
+//   wholly covered by others), it wakes at most once a second.
+// - A window that shows again gets the periods that fell due at once, and its
+//   timers return to the faster pace.
+//
+// The wakes fall on multiples of the wake interval counted from SetTimer, so
+// they do not drift. No handler of this program needs finer timing than the
+// display's; one that did would set a period of 100 ms or more.
 #include "user_internal.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
+
+#include <set>
 
 namespace platform::user {
 
@@ -19,7 +40,7 @@ struct Timer {
     TIMERPROC proc = nullptr;
     QElapsedTimer clock;
     qint64 delivered = 0;
-    QTimer* qt = nullptr;
+    QTimer* qt = nullptr;  // single shot, started for each wake
     bool delivering = false;
     bool killed = false;
 };
@@ -30,9 +51,16 @@ namespace {
 std::map<UINT_PTR, Timer*> g_threadTimers;
 UINT_PTR g_nextThreadTimer = 0x7000;
 
-// At most this many late periods are made up at one Qt tick; a backlog
-// larger than this is forgotten rather than delivered in a burst.
+// Timers waking at the slow pace, whose window may show again.
+std::set<Timer*> g_slowTimers;
+
+// At most this many late periods are made up at one wake; a backlog larger
+// than this is forgotten rather than delivered in a burst.
 constexpr qint64 kMaxCatchUp = 1000;
+
+// How often a timer wakes at most while its window shows, and while not.
+constexpr qint64 kShownWakeMs = 100;
+constexpr qint64 kUnseenWakeMs = 1000;
 
 Timer* find(HWND hwnd, UINT_PTR id)
 {
@@ -47,11 +75,48 @@ Timer* find(HWND hwnd, UINT_PTR id)
     return it == w->timers.end() ? nullptr : it->second;
 }
 
+// Whether the window system shows some of the timer's window.
+bool onScreen(const Timer* t)
+{
+    if (!t->hwnd)
+        return true;
+    Window* w = peek(t->hwnd);
+    Window* root = rootOf(w);
+    QWidget* widget = root ? root->widget.data() : nullptr;
+    if (!widget)
+        return true;
+    if (!widget->isVisible() || widget->isMinimized())
+        return false;
+    QWindow* handle = widget->windowHandle();
+    if (handle && !handle->isExposed())
+        return false;
+    return !whollyCovered(widget);
+}
+
+// Starts the wait for the next wake: the next multiple of the wake interval
+// (the least multiple of the period that reaches the pace) after now.
+void schedule(Timer* t)
+{
+    bool shown = onScreen(t);
+    if (shown)
+        g_slowTimers.erase(t);
+    else
+        g_slowTimers.insert(t);
+    qint64 pace = shown ? kShownWakeMs : kUnseenWakeMs;
+    qint64 step = (pace + t->period - 1) / t->period * t->period;
+    qint64 now = t->clock.elapsed();
+    qint64 next = (now / step + 1) * step;
+    t->qt->start(int(next - now));
+}
+
 void fire(Timer* t)
 {
+    if (t->killed)
+        return;
+    schedule(t);
     // No delivery inside another of the same timer (a handler that runs a
-    // loop), and none after the timer was killed.
-    if (t->delivering || t->killed)
+    // loop): the outer one goes on with what is due when the handler returns.
+    if (t->delivering)
         return;
     qint64 due = t->clock.elapsed() / t->period;
     if (due - t->delivered > kMaxCatchUp)
@@ -84,6 +149,7 @@ void kill(Timer* t)
 {
     t->killed = true;
     t->qt->stop();
+    g_slowTimers.erase(t);
     releaseWhenIdle([t] {
         delete t->qt;
         delete t;
@@ -91,6 +157,17 @@ void kill(Timer* t)
 }
 
 }  // namespace
+
+void windowMayShow()
+{
+    if (g_slowTimers.empty())
+        return;
+    // The wake is queued rather than made here: this runs inside the Qt event
+    // that showed the window (its paint or state change).
+    for (Timer* t : g_slowTimers)
+        if (onScreen(t))
+            t->qt->start(0);
+}
 
 void killAllTimers(Window* w)
 {
@@ -141,14 +218,14 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     t->proc = proc;
     t->qt = new QTimer;
     t->qt->setTimerType(Qt::PreciseTimer);
-    t->qt->setInterval(int(period));
+    t->qt->setSingleShot(true);
     QObject::connect(t->qt, &QTimer::timeout, [t] { fire(t); });
     if (w)
         w->timers[id] = t;
     else
         g_threadTimers[id] = t;
     t->clock.start();
-    t->qt->start();
+    schedule(t);
     return hwnd ? (id ? id : 1) : id;
 }
 

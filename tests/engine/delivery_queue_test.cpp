@@ -1,7 +1,6 @@
 // The hand-over from the sound server's thread to the writer: nothing queued
 // is lost when the stream closes (Stop, a source gone), deliveries keep their
-// order and holes their place, a taker that found nothing is woken by the
-// next delivery and one that is busy is not woken for each fragment.
+// order and holes their place, and every delivery wakes a waiting taker.
 #include "delivery_queue.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,6 @@ TEST(DeliveryQueue, WhatIsQueuedWhenItClosesIsStillTakenInOrderWithItsHoles)
     DeliveryQueue queue;
     DeliveryQueue::Batch batch;
     const Clock::time_point t0{};
-    // A batch taken first: the taker is then busy, nothing wakes it.
     queue.push("ab", 2, t0);
     ASSERT_TRUE(queue.take(batch, 0ms));
     EXPECT_EQ(textOf(batch), "ab");
@@ -65,7 +63,6 @@ TEST(DeliveryQueue, CloseAndTheFirstDeliveryWakeAWaitingTaker)
         SCOPED_TRACE(closing ? "closed" : "a delivery");
         DeliveryQueue queue;
         DeliveryQueue::Batch batch;
-        EXPECT_TRUE(queue.idle());
         auto taken = takeAsync(queue, batch, 60s);
         std::this_thread::sleep_for(20ms);  // let it wait (it need not)
         if (closing)
@@ -78,56 +75,31 @@ TEST(DeliveryQueue, CloseAndTheFirstDeliveryWakeAWaitingTaker)
     }
 }
 
-TEST(DeliveryQueue, ATakerThatFoundSomethingWaitsOutItsTimeAndOneThatFoundNothingIsWokenAgain)
+TEST(DeliveryQueue, EveryDeliveryWakesTheTakerWhatItsLastTakeFound)
 {
     DeliveryQueue queue;
     DeliveryQueue::Batch batch;
-    queue.push("a", 1, Clock::now());
-    ASSERT_TRUE(queue.take(batch, 0ms));
-    EXPECT_FALSE(queue.idle());
-
-    // Busy: the deliveries gather until the wait is over.
+    // What each take before the waiting one found: something, nothing.
+    for (bool foundSomething : {true, false}) {
+        SCOPED_TRACE(foundSomething ? "after a take that found a delivery" : "after a take that found nothing");
+        if (foundSomething)
+            queue.push("a", 1, Clock::now());
+        ASSERT_TRUE(queue.take(batch, 0ms));
+        EXPECT_EQ(batch.empty(), !foundSomething);
+        for (const char* text : {"b", "c"}) {
+            auto taken = takeAsync(queue, batch, 60s);
+            std::this_thread::sleep_for(20ms);  // let it wait (it need not)
+            queue.push(text, 1, Clock::now());
+            ASSERT_EQ(taken.wait_for(10s), std::future_status::ready) << "a delivery did not wake the taker";
+            EXPECT_TRUE(taken.get());
+            EXPECT_EQ(textOf(batch), text);
+        }
+    }
+    // Nothing comes: the wait is waited out, and the take finds nothing.
     const auto before = Clock::now();
-    auto taken = takeAsync(queue, batch, 300ms);
-    queue.push("b", 1, Clock::now());
-    queue.push("c", 1, Clock::now());
-    ASSERT_TRUE(taken.get());
-    EXPECT_GE(Clock::now() - before, 300ms) << "a delivery woke a taker that was not idle";
-    EXPECT_EQ(textOf(batch), "bc");
-
-    // Nothing at this take: idle, and the next delivery wakes it.
-    ASSERT_TRUE(queue.take(batch, 0ms));
+    ASSERT_TRUE(queue.take(batch, 100ms));
+    EXPECT_GE(Clock::now() - before, 100ms);
     EXPECT_TRUE(batch.empty());
-    EXPECT_TRUE(queue.idle());
-    taken = takeAsync(queue, batch, 60s);
-    queue.push("d", 1, Clock::now());
-    ASSERT_EQ(taken.wait_for(10s), std::future_status::ready) << "an idle taker was not woken";
-    EXPECT_TRUE(taken.get());
-    EXPECT_EQ(textOf(batch), "d");
-}
-
-TEST(DeliveryQueue, EachDeliveryOfTheFirstBytesWakesTheTaker)
-{
-    DeliveryQueue queue(3);
-    DeliveryQueue::Batch batch;
-    queue.push("ab", 2, Clock::now());
-    ASSERT_TRUE(queue.take(batch, 0ms));
-    ASSERT_FALSE(queue.idle());
-
-    // Busy, but the third byte is still among the first three.
-    auto taken = takeAsync(queue, batch, 60s);
-    queue.push("cd", 2, Clock::now());
-    ASSERT_EQ(taken.wait_for(10s), std::future_status::ready) << "a delivery of the first bytes did not wake it";
-    EXPECT_TRUE(taken.get());
-    EXPECT_EQ(textOf(batch), "cd");
-
-    // Past them: the wait is waited out.
-    const auto before = Clock::now();
-    taken = takeAsync(queue, batch, 300ms);
-    queue.push("e", 1, Clock::now());
-    ASSERT_TRUE(taken.get());
-    EXPECT_GE(Clock::now() - before, 300ms);
-    EXPECT_EQ(textOf(batch), "e");
 }
 
 TEST(DeliveryQueue, DiscardDropsWhatIsQueuedAndTakesInNoMore)

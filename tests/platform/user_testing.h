@@ -5,6 +5,8 @@
 #include "afxwin.h"
 #include "user_internal.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -76,6 +78,32 @@ inline void pump(int ms = 0)
 {
     QTest::qWait(ms);
 }
+
+// A test that makes top-level windows of the recording class: they are
+// destroyed, and the handler is cleared, when it ends.
+class RecordingWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log().clear();
+        handler() = nullptr;
+    }
+    void TearDown() override
+    {
+        for (HWND h : created)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        handler() = nullptr;
+        pump();
+    }
+    HWND top(int w = 200, int h = 120, DWORD style = WS_POPUP)
+    {
+        HWND hwnd = CreateWindowEx(0, recordingClass(), "top", style, 10, 10, w, h, NULL, NULL, NULL, NULL);
+        created.push_back(hwnd);
+        return hwnd;
+    }
+    std::vector<HWND> created;
+};
 
 // The rendered pixels of a top-level window.
 inline QImage grab(HWND hwnd)

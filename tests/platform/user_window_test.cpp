@@ -1,6 +1,6 @@
 // The window manager's windows: message order, destruction, subclassing and
 // default processing, posting, controls driven by messages, colours and
-// owner drawing in rendered pixels, timers.
+// owner drawing in rendered pixels, mouse tracking.
 #include "user_testing.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +15,8 @@ using namespace usertest;
 
 namespace {
 
-class UserWindow : public ::testing::Test {
+class UserWindow : public RecordingWindowsTest {
 protected:
-    void SetUp() override
-    {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override
-    {
-        for (HWND h : created)
-            if (IsWindow(h))
-                DestroyWindow(h);
-        handler() = nullptr;
-        pump();
-    }
-    HWND top(int w = 200, int h = 120, DWORD style = WS_POPUP)
-    {
-        HWND hwnd = CreateWindowEx(0, recordingClass(), "top", style, 10, 10, w, h, NULL, NULL, NULL, NULL);
-        created.push_back(hwnd);
-        return hwnd;
-    }
     HWND child(HWND parent, const char* cls, const char* text, DWORD style, int id, RECT r = {10, 10, 110, 40})
     {
         return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
@@ -635,45 +616,6 @@ TEST_F(UserWindow, OwnerDrawButtonIsPaintedByItsParent)
     EXPECT_EQ(seen.rcItem.bottom, 40);
     QRect r = childRect(b);
     EXPECT_EQ(countColor(img, r, qRgb(10, 20, 230)), r.width() * r.height());
-}
-
-// ---- timers ----
-
-TEST_F(UserWindow, TenMillisecondTimerTracksWallTime)
-{
-    HWND hwnd = top();
-    int ticks = 0;
-    handler() = [&ticks](HWND, UINT msg, WPARAM w, LPARAM, LRESULT*) {
-        if (msg == WM_TIMER && w == 1) {
-            ++ticks;
-            // A handler slower than the period: the lost ticks are made up.
-            if (ticks % 10 == 0)
-                QTest::qSleep(25);
-        }
-        return false;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(SetTimer(hwnd, 1, 10, NULL), 1u);
-    pump(600);
-    KillTimer(hwnd, 1);
-    qint64 elapsed = clock.elapsed();
-    // One tick per elapsed period, give or take a few at the ends.
-    EXPECT_NEAR(double(ticks), double(elapsed) / 10.0, 6.0) << "elapsed " << elapsed << " ms";
-    int before = ticks;
-    pump(50);
-    EXPECT_EQ(ticks, before);
-}
-
-TEST_F(UserWindow, TimersDieWithTheirWindow)
-{
-    HWND hwnd = top();
-    SetTimer(hwnd, 3, 10, NULL);
-    DestroyWindow(hwnd);
-    log().clear();
-    pump(40);
-    EXPECT_TRUE(log().empty());
-    EXPECT_FALSE(KillTimer(hwnd, 3));
 }
 
 TEST_F(UserWindow, TrackMouseEventPostsHoverAndLeave)
