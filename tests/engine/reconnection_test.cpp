@@ -109,10 +109,12 @@ void removeHigh(const OwnServer& server)
 // The "High" sink again, with the same name and the same tone; once a
 // recording records from it (within `wait` seconds), its clock is started
 // again at that recording's latency.
-bool addHigh(const OwnServer& server, double wait = 2.0)
+bool addHigh(const OwnServer& server, double wait = 2.0, Clock::time_point* made = nullptr)
 {
     int a = -1, b = 0;
     server.pactl("load-module module-null-sink sink_name=own_high sink_properties=device.description=High", &a);
+    if (made)
+        *made = Clock::now();
     if (soundServerIsPipeWire()) {
         int out = -1;
         g_highTone = testsupport::spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
@@ -214,10 +216,11 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
 
     const auto lost = Clock::now();
     Clock::time_point back;
-    // The soonest the device can deliver again: a restarted server answers
-    // before its script has made and settled its devices, and the recording
-    // may be back on it in between.
-    Clock::time_point soonest;
+    // The shortest the outage can be: from the moment the server or the
+    // device was surely gone to the soonest it can deliver again (a restarted
+    // server answers, and a device is there, before the test's own setup of
+    // them is over, and the recording may be back on it in between).
+    Clock::time_point gone = lost, soonest;
     switch (c.outage) {
     case Outage::ServerKilled:
     case Outage::ServerExited:
@@ -232,15 +235,15 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
         break;
     case Outage::DeviceRemoved:
         removeHigh(*server);
+        gone = Clock::now();
         sleepFor(c.away);
-        ASSERT_TRUE(addHigh(*server));
-        soonest = Clock::now();
+        ASSERT_TRUE(addHigh(*server, 2.0, &soonest));
         break;
     }
     // The device delivers again from here on.
     back = Clock::now();
     const double outage = secondsBetween(lost, back);
-    const double shortest = secondsBetween(lost, soonest);
+    const double shortest = secondsBetween(gone, soonest);
     sleepFor(2.5);
     EXPECT_TRUE(engine.recording()) << "the recording ended";
     const double recorded = secondsBetween(started, Clock::now());
@@ -248,7 +251,7 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
     EXPECT_TRUE(ended().empty()) << ended().front();
 
     Decoded file(settings.fileName);
-    std::printf("%s: outage %.3f s (server answering after %.3f s), silence %.3f s from %.3f s (lost at %.3f s); "
+    std::printf("%s: outage %.3f s (at least %.3f s), silence %.3f s from %.3f s (lost at %.3f s); "
                 "length %.3f s, recorded %.3f s\n",
                 c.name, outage, shortest, file.quiet(), file.quietFrom(), secondsBetween(started, lost), file.length(),
                 recorded);
