@@ -57,7 +57,7 @@ std::vector<std::string> entries(const std::string& folder)
 class SmallDisk {
 public:
     enum Kind { Tmpfs, Ext4, ExfatFuse };
-    SmallDisk(Kind kind, const std::string& size) : kind_(kind)
+    SmallDisk(Kind kind, const std::string& size)
     {
         mount_ = scratch_.file("disk");
         image_ = scratch_.file("disk.img");
@@ -133,7 +133,6 @@ public:
 
 private:
     ScratchDir scratch_;
-    Kind kind_;
     std::string mount_, image_, why_, loop_;
     bool mounted_ = false;
 };
