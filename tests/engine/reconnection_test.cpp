@@ -257,7 +257,12 @@ TEST_P(ComingBack, TheRecordingGoesOnIntoTheSameFileWithTheGapAsSilence)
                 recorded);
     EXPECT_NEAR(file.length(), recorded, 0.15) << "the file's length is not the time recorded";
     EXPECT_LE(file.quiet(), outage + 0.25) << "more silence than the outage";
-    EXPECT_GE(file.quiet(), shortest - 0.1) << "the outage is not silence";
+    // A null sink loaded again renders ahead until its clock is restarted at
+    // the recording's latency (addHigh): on a slow run (the sanitizers) the
+    // recording may get up to a fifth of a second of that tone early, which
+    // shortens the quiet stretch by as much while the file keeps its length.
+    const double early = c.outage == Outage::DeviceRemoved ? 0.25 : 0.1;
+    EXPECT_GE(file.quiet(), shortest - early) << "the outage is not silence";
     EXPECT_NEAR(file.quietFrom(), secondsBetween(started, lost), 0.15) << "the silence is not where the outage was";
     EXPECT_NEAR(file.toneAt(0.5, 1.0), 1000, 10) << "before the outage";
     EXPECT_NEAR(file.toneAt(file.length() - 1.5, 1.0), 1000, 10) << "after it, not the device's tone";
