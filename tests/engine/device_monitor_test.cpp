@@ -94,43 +94,58 @@ std::string loadSink(OwnServer& server, const std::string& name)
         server.pactl("load-module module-null-sink sink_name=" + name + " sink_properties=device.description=" + name));
 }
 
+// The test's own sound server and an engine that follows its lists, once
+// the first reading has been told and the calls have settled: `before` is
+// their count then (-1 when the server did not start or nothing was told).
+struct Following {
+    ScratchDir dir;
+    OwnServer server{dir.path()};
+    CaptureEngine engine;
+    Changes changes;
+    int before = -1;
+
+    Following()
+    {
+        if (!server.ready())
+            return;
+        engine.setListsChangedHandler(changes.handler());
+        if (changes.waitFor(1, 5))
+            before = changes.settle(0.5);
+    }
+};
+
 }  // namespace
 
 TEST(DeviceMonitor, ADeviceThatComesOrGoesIsTold)
 {
-    ScratchDir dir;
-    OwnServer server(dir.path());
-    ASSERT_TRUE(server.ready());
-    CaptureEngine engine;
-    Changes changes;
-    engine.setListsChangedHandler(changes.handler());
-    ASSERT_TRUE(changes.waitFor(1, 5)) << "the first reading of the devices was not told";
-    changes.settle(0.5);
-    int before = changes.count();
-    EXPECT_FALSE(listed(engine, "Monitor of Hot"));
+    Following f;
+    ASSERT_TRUE(f.server.ready());
+    ASSERT_GE(f.before, 0) << "the first reading of the devices was not told";
+    int before = f.before;
+    EXPECT_FALSE(listed(f.engine, "Monitor of Hot"));
 
-    std::string module = loadSink(server, "Hot");
+    std::string module = loadSink(f.server, "Hot");
     ASSERT_FALSE(module.empty());
-    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new device was not told";
-    EXPECT_TRUE(listed(engine, "Monitor of Hot"));
+    ASSERT_TRUE(f.changes.waitFor(before + 1, 5)) << "a new device was not told";
+    EXPECT_TRUE(listed(f.engine, "Monitor of Hot"));
 
-    before = changes.settle(0.5);
-    server.pactl("unload-module " + module);
-    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a device that went was not told";
-    EXPECT_FALSE(listed(engine, "Monitor of Hot"));
+    before = f.changes.settle(0.5);
+    f.server.pactl("unload-module " + module);
+    ASSERT_TRUE(f.changes.waitFor(before + 1, 5)) << "a device that went was not told";
+    EXPECT_FALSE(listed(f.engine, "Monitor of Hot"));
 
     // A new default device is a change of the list's order.
-    before = changes.settle(0.5);
-    server.pactl("set-default-source own_high.monitor");
-    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new default device was not told";
-    EXPECT_EQ(engine.devices().front(), "Monitor of High");
+    before = f.changes.settle(0.5);
+    f.server.pactl("set-default-source own_high.monitor");
+    ASSERT_TRUE(f.changes.waitFor(before + 1, 5)) << "a new default device was not told";
+    EXPECT_EQ(f.engine.devices().front(), "Monitor of High");
 
     // Without a handler nothing is told any more.
-    before = changes.settle(0.5);
-    engine.setListsChangedHandler(nullptr);
-    loadSink(server, "Late");
-    EXPECT_TRUE(listed(engine, "Monitor of Late"));
-    EXPECT_EQ(changes.settle(0.6), before);
+    before = f.changes.settle(0.5);
+    f.engine.setListsChangedHandler(nullptr);
+    loadSink(f.server, "Late");
+    EXPECT_TRUE(listed(f.engine, "Monitor of Late"));
+    EXPECT_EQ(f.changes.settle(0.6), before);
 }
 
 // After a device came, the window is told once the monitor has read the
@@ -140,33 +155,29 @@ TEST(DeviceMonitor, ADeviceThatComesOrGoesIsTold)
 // later is read from the server again until the monitor has read it.
 TEST(DeviceMonitor, ListsAfterAChangeComeFromTheMonitorsReading)
 {
-    ScratchDir dir;
-    OwnServer server(dir.path());
-    ASSERT_TRUE(server.ready());
-    CaptureEngine engine;
-    Changes changes;
-    engine.setListsChangedHandler(changes.handler());
-    ASSERT_TRUE(changes.waitFor(1, 5));
-    int before = changes.settle(0.5);
-    ASSERT_FALSE(loadSink(server, "Plugged").empty());
-    ASSERT_TRUE(changes.waitFor(before + 1, 5)) << "a new device was not told";
+    Following f;
+    ASSERT_TRUE(f.server.ready());
+    ASSERT_GE(f.before, 0) << "the first reading of the devices was not told";
+    int before = f.before;
+    ASSERT_FALSE(loadSink(f.server, "Plugged").empty());
+    ASSERT_TRUE(f.changes.waitFor(before + 1, 5)) << "a new device was not told";
 
-    server.freeze();
+    f.server.freeze();
     Clock::time_point asked = Clock::now();
-    std::vector<std::string> devices = engine.devices();
+    std::vector<std::string> devices = f.engine.devices();
     int plugged = indexOf(devices, "Monitor of Plugged");
-    std::vector<std::string> pins = engine.pins(plugged);
-    std::string id = plugged >= 0 ? engine.deviceId(plugged) : "";
+    std::vector<std::string> pins = f.engine.pins(plugged);
+    std::string id = plugged >= 0 ? f.engine.deviceId(plugged) : "";
     double took = seconds(Clock::now() - asked);
-    server.thaw();
+    f.server.thaw();
     EXPECT_GE(plugged, 0) << "the new device is listed";
     EXPECT_TRUE(pins.empty()) << "a monitor source has no ports";
     EXPECT_EQ(id, "Plugged.monitor");
     EXPECT_LT(took, 1.0) << "the lists waited for a server that had stopped";
 
     // A change the monitor has not read yet is asked of the server.
-    server.pactl("set-default-source Plugged.monitor");
-    EXPECT_EQ(engine.devices().front(), "Monitor of Plugged");
+    f.server.pactl("set-default-source Plugged.monitor");
+    EXPECT_EQ(f.engine.devices().front(), "Monitor of Plugged");
 }
 
 // A window reads the lists right after the control starts following them:
@@ -221,14 +232,10 @@ TEST(DeviceMonitor, AFirstReadingIsToldOnlyWhenItDiffersFromWhatTheWindowRead)
 // calls a second at most, and after the last the list is right.
 TEST(DeviceMonitor, ABurstOfChangesIsToldAFewTimesASecondAtMost)
 {
-    ScratchDir dir;
-    OwnServer server(dir.path());
-    ASSERT_TRUE(server.ready());
-    CaptureEngine engine;
-    Changes changes;
-    engine.setListsChangedHandler(changes.handler());
-    ASSERT_TRUE(changes.waitFor(1, 5));
-    int before = changes.settle(0.5);
+    Following f;
+    ASSERT_TRUE(f.server.ready());
+    ASSERT_GE(f.before, 0) << "the first reading of the devices was not told";
+    int before = f.before;
 
     // One shell runs all the commands, so the burst is as dense as pactl
     // allows; the last five sinks stay.
@@ -236,11 +243,11 @@ TEST(DeviceMonitor, ABurstOfChangesIsToldAFewTimesASecondAtMost)
                          "sink_name=burst$i sink_properties=device.description=Burst$i)\"; done; "
                          "n=0; for id in $m; do n=$((n+1)); [ $n -le 45 ] && pactl unload-module $id; done; true";
     auto began = Clock::now();
-    run("PULSE_SERVER=" + quote(server.address()) + " sh -c " + quote(script));
+    run("PULSE_SERVER=" + quote(f.server.address()) + " sh -c " + quote(script));
     double burst = seconds(Clock::now() - began);
-    int total = changes.settle(1.0);
+    int total = f.changes.settle(1.0);
     int told = total - before;
-    std::vector<Clock::time_point> times = changes.times();
+    std::vector<Clock::time_point> times = f.changes.times();
     double spread = seconds(times.back() - times[static_cast<size_t>(before)]);
     std::printf("burst of 100 changes in %.2f s told %d times over %.2f s\n", burst, told, spread);
     EXPECT_GE(told, 1);
@@ -249,7 +256,7 @@ TEST(DeviceMonitor, ABurstOfChangesIsToldAFewTimesASecondAtMost)
     for (size_t i = static_cast<size_t>(before) + 1; i < times.size(); ++i)
         EXPECT_GE(seconds(times[i] - times[i - 1]), 0.2) << "call " << i;
 
-    std::vector<std::string> devices = engine.devices();
+    std::vector<std::string> devices = f.engine.devices();
     for (int i = 1; i <= 50; ++i)
         EXPECT_EQ(indexOf(devices, "Monitor of Burst" + std::to_string(i)) >= 0, i > 45) << i;
 }
